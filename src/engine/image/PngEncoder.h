@@ -1,0 +1,48 @@
+#pragma once
+
+#include "engine/image/Image.h"
+#include "engine/image/PngRowFilter.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+struct libdeflate_compressor;
+
+namespace Lumek {
+
+// A fast PNG writer for rendered frames: 8-bit RGBA (colour type 6), rows
+// filtered per row by PngRowFilter, one IDAT chunk holding a zlib stream from
+// libdeflate. The object keeps its compressor and scratch buffers between
+// calls, so a worker thread reuses one encoder for all its frames; it is not
+// safe to share one encoder between threads.
+class PngEncoder {
+public:
+    // Level 1 is the fastest of libdeflate's levels and, measured on avatar
+    // frames, already within the size target (docs/images.md).
+    static constexpr int DefaultCompressionLevel = 1;
+
+    explicit PngEncoder(int compressionLevel = DefaultCompressionLevel);
+    ~PngEncoder();
+    PngEncoder(PngEncoder&&) noexcept;
+    PngEncoder& operator=(PngEncoder&&) noexcept;
+    PngEncoder(const PngEncoder&) = delete;
+    PngEncoder& operator=(const PngEncoder&) = delete;
+
+    // The complete PNG file. Throws ImageError for an image that is empty,
+    // past the picture limits, or whose buffer size does not match its size.
+    std::vector<std::uint8_t> Encode(const Image& image);
+
+private:
+    struct CompressorDeleter {
+        void operator()(libdeflate_compressor* compressor) const;
+    };
+
+    std::unique_ptr<libdeflate_compressor, CompressorDeleter> _compressor;
+    PngRowFilter _rowFilter;
+    std::vector<std::uint8_t> _zeroRow;
+    std::vector<std::uint8_t> _filtered;
+    std::vector<std::uint8_t> _compressed;
+};
+
+} // namespace Lumek
