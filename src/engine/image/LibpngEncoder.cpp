@@ -78,9 +78,10 @@ std::vector<std::uint8_t> EncodePngWithLibpng(const Image& image)
     if (!png)
         throw ImageError("PNG: libpng cannot create a writer");
     png_infop info = png_create_info_struct(png);
-    const bool written = info && WriteImage(png, info, state, image, rows.data());
+    const bool haveInfo = info != nullptr;
+    const bool written = haveInfo && WriteImage(png, info, state, image, rows.data());
     png_destroy_write_struct(&png, &info);
-    if (!info)
+    if (!haveInfo)
         throw ImageError("PNG: libpng cannot create the image information");
     if (!written)
         throw ImageError(std::string("PNG: libpng failed: ") + state.message);
