@@ -142,5 +142,31 @@ TEST(ImageDecoder, RefusesMalformedInputWithAClearError)
     }
 }
 
+TEST(ImageDecoder, DamagedPicturesGiveAPictureOrAnImageErrorNothingElse)
+{
+    // Random byte changes anywhere in a file, under the sanitizers in CI: the
+    // decoder either returns a consistent picture or throws ImageError.
+    const std::vector<Bytes> originals = {PngEncoder().Encode(Testing::MakeImage(24, 20, Pattern::ShadedDisc)),
+                                          EncodeJpeg(Testing::MakeImage(24, 20, Pattern::Gradient), 85)};
+    std::mt19937 random(11);
+    int refused = 0;
+    for (const Bytes& original : originals) {
+        for (int trial = 0; trial < 300; ++trial) {
+            Bytes damaged = original;
+            const int changes = 1 + static_cast<int>(random() % 4);
+            for (int i = 0; i < changes; ++i)
+                damaged[3 + random() % (damaged.size() - 3)] = static_cast<std::uint8_t>(random());
+            try {
+                const Image image = DecodeImage(damaged);
+                ASSERT_EQ(image.rgba.size(), static_cast<std::size_t>(image.width) * image.height * 4);
+            } catch (const ImageError&) {
+                ++refused;
+            }
+        }
+    }
+    // Checksums catch nearly every change to the PNG, so most trials must be refusals.
+    EXPECT_GT(refused, 250);
+}
+
 } // namespace
 } // namespace Lumek
