@@ -1,0 +1,120 @@
+#include "engine/render/gl/EglDisplay.h"
+
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+#include "engine/render/gl/GlError.h"
+
+namespace Lumek::Gl {
+
+namespace {
+
+// Extension strings are space-separated names; match whole names only.
+bool HasExtension(const char* extensions, const char* name) {
+    if (extensions == nullptr) return false;
+    const std::size_t length = std::strlen(name);
+    for (const char* at = std::strstr(extensions, name); at != nullptr; at = std::strstr(at + 1, name)) {
+        const bool startsWord = at == extensions || at[-1] == ' ';
+        const bool endsWord = at[length] == ' ' || at[length] == '\0';
+        if (startsWord && endsWord) return true;
+    }
+    return false;
+}
+
+// Initialises `display`; on failure returns why, otherwise an empty text.
+std::string Initialise(EGLDisplay display, const char* what) {
+    if (display == EGL_NO_DISPLAY) return std::string(what) + ": no display";
+    EGLint major = 0;
+    EGLint minor = 0;
+    if (eglInitialize(display, &major, &minor) != EGL_TRUE) {
+        return std::string(what) + ": eglInitialize failed with " + EglErrorText(eglGetError());
+    }
+    return {};
+}
+
+// The headless Mesa platform: needs no window system and no device node.
+EGLDisplay OpenSurfaceless(std::string& failure) {
+    const char* client = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
+    if (!HasExtension(client, "EGL_EXT_platform_base") || !HasExtension(client, "EGL_MESA_platform_surfaceless")) {
+        failure = "surfaceless platform: not offered by this EGL";
+        return EGL_NO_DISPLAY;
+    }
+    auto getPlatformDisplay =
+        reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+    if (getPlatformDisplay == nullptr) {
+        failure = "surfaceless platform: eglGetPlatformDisplayEXT is missing";
+        return EGL_NO_DISPLAY;
+    }
+    EGLDisplay display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    failure = Initialise(display, "surfaceless platform");
+    return failure.empty() ? display : EGL_NO_DISPLAY;
+}
+
+EGLDisplay OpenDefault(std::string& failure) {
+    EGLDisplay display = eglGetDisplay(EGL_DEFAULT_DISPLAY);
+    failure = Initialise(display, "default display");
+    return failure.empty() ? display : EGL_NO_DISPLAY;
+}
+
+}  // namespace
+
+std::string EglErrorText(int code) {
+    const char* name = "an EGL error";
+    switch (code) {
+    case EGL_NOT_INITIALIZED: name = "EGL_NOT_INITIALIZED"; break;
+    case EGL_BAD_ACCESS: name = "EGL_BAD_ACCESS"; break;
+    case EGL_BAD_ALLOC: name = "EGL_BAD_ALLOC"; break;
+    case EGL_BAD_ATTRIBUTE: name = "EGL_BAD_ATTRIBUTE"; break;
+    case EGL_BAD_CONFIG: name = "EGL_BAD_CONFIG"; break;
+    case EGL_BAD_CONTEXT: name = "EGL_BAD_CONTEXT"; break;
+    case EGL_BAD_DISPLAY: name = "EGL_BAD_DISPLAY"; break;
+    case EGL_BAD_MATCH: name = "EGL_BAD_MATCH"; break;
+    case EGL_BAD_PARAMETER: name = "EGL_BAD_PARAMETER"; break;
+    case EGL_BAD_SURFACE: name = "EGL_BAD_SURFACE"; break;
+    default: break;
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, "%s (0x%04X)", name, static_cast<unsigned>(code));
+    return text;
+}
+
+std::shared_ptr<EglDisplay> EglDisplay::Acquire() {
+    static std::mutex mutex;
+    static std::weak_ptr<EglDisplay> shared;
+    std::lock_guard lock(mutex);
+    if (auto existing = shared.lock()) return existing;
+
+    std::string surfacelessFailure;
+    std::string defaultFailure;
+    std::shared_ptr<EglDisplay> display;
+    if (EGLDisplay handle = OpenSurfaceless(surfacelessFailure); handle != EGL_NO_DISPLAY) {
+        display.reset(new EglDisplay(handle, "surfaceless"));
+    } else if (EGLDisplay fallback = OpenDefault(defaultFailure); fallback != EGL_NO_DISPLAY) {
+        display.reset(new EglDisplay(fallback, "default"));
+    } else {
+        throw GlNoDisplayError("No EGL display for GL ES 3 rendering (" + surfacelessFailure + "; " +
+                               defaultFailure + ")");
+    }
+    shared = display;
+    return display;
+}
+
+EglDisplay::EglDisplay(void* handle, std::string platform) : _handle(handle), _platform(std::move(platform)) {
+    const char* extensions = eglQueryString(_handle, EGL_EXTENSIONS);
+    _configlessAndSurfaceless =
+        (HasExtension(extensions, "EGL_KHR_no_config_context") ||
+         HasExtension(extensions, "EGL_MESA_configless_context")) &&
+        HasExtension(extensions, "EGL_KHR_surfaceless_context");
+}
+
+EglDisplay::~EglDisplay() {
+#ifndef LUMEK_SANITIZED
+    eglTerminate(_handle);
+#endif
+}
+
+}  // namespace Lumek::Gl

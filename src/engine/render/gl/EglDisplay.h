@@ -1,0 +1,41 @@
+#pragma once
+#include <memory>
+#include <string>
+
+namespace Lumek::Gl {
+
+// The process's EGL display, opened on first use and shared by every context:
+// EGL hands out one display per platform, and terminating it would destroy
+// the contexts of every other player in the process. It is terminated when
+// the last holder lets go, except in sanitizer builds, where terminating
+// unloads Mesa's driver and leaves an allocation of it reported as a leak.
+class EglDisplay {
+public:
+    // Throws GlNoDisplayError when neither the surfaceless platform nor the
+    // default display can be initialised.
+    static std::shared_ptr<EglDisplay> Acquire();
+
+    ~EglDisplay();
+    EglDisplay(const EglDisplay&) = delete;
+    EglDisplay& operator=(const EglDisplay&) = delete;
+
+    // The EGLDisplay (EGL defines it as a pointer).
+    void* Handle() const { return _handle; }
+    // Contexts can be made without a config and current without a surface;
+    // otherwise a context needs a config and a small pbuffer to be current.
+    bool ConfiglessAndSurfaceless() const { return _configlessAndSurfaceless; }
+    // "surfaceless" or "default", for messages.
+    const std::string& Platform() const { return _platform; }
+
+private:
+    EglDisplay(void* handle, std::string platform);
+
+    void* _handle;
+    std::string _platform;
+    bool _configlessAndSurfaceless;
+};
+
+// The text of an EGL error code, for messages ("EGL_BAD_MATCH (0x3009)").
+std::string EglErrorText(int code);
+
+}  // namespace Lumek::Gl

@@ -1,0 +1,45 @@
+#pragma once
+#include <glm/glm.hpp>
+
+#include <array>
+#include <memory>
+
+#include "engine/render/gl/DrawCall.h"
+#include "engine/render/gl/GlTexture.h"
+#include "engine/render/gl/GlTypes.h"
+
+namespace Lumek::Gl {
+
+class GlContext;
+
+// Clears and draws into the bound render target. Every draw sets all the
+// state it depends on (depth test, culling, blending, program, texture,
+// bones), so nothing one draw sets changes the next.
+class GlDevice {
+public:
+    // Keeps the context alive; the context must be current whenever the
+    // device is used.
+    explicit GlDevice(std::shared_ptr<GlContext> context);
+    ~GlDevice();
+    GlDevice(const GlDevice&) = delete;
+    GlDevice& operator=(const GlDevice&) = delete;
+
+    // Clears the colour to `colour` (straight RGBA, 0..1) and/or the depth to
+    // the far plane, over the whole bound target.
+    void Clear(glm::vec4 colour, bool clearColour, bool clearDepth);
+    // Throws GlError for a call without mesh or program, a submesh outside
+    // the mesh, or more than MaxBones bones.
+    void Draw(const DrawCall& call);
+
+    GlId WhiteTexture() const { return _white.Id(); }
+
+private:
+    void UploadBones(const DrawCall& call);
+
+    std::shared_ptr<GlContext> _context;
+    GlTexture _white;
+    GlId _boneBuffer = 0;
+    std::array<glm::mat4, MaxBones> _palette;
+};
+
+}  // namespace Lumek::Gl

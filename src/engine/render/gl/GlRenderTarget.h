@@ -1,0 +1,58 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "engine/render/gl/GlTypes.h"
+
+namespace Lumek::Gl {
+
+// An off-screen framebuffer: RGBA8 colour and a 24-bit depth buffer. With
+// more than one sample it draws into multisampled renderbuffers and
+// Resolve() blits them into a single-sample colour texture; with one sample
+// it draws into that texture directly. The screen is one of these too.
+class GlRenderTarget {
+public:
+    // `requestedSamples` is clamped to what the device offers for RGBA8 and
+    // depth 24; 0 or 1 mean no multisampling. Throws GlError for a size GL
+    // cannot hold or a framebuffer the driver will not complete.
+    GlRenderTarget(int width, int height, int requestedSamples);
+    ~GlRenderTarget();
+    GlRenderTarget(const GlRenderTarget&) = delete;
+    GlRenderTarget& operator=(const GlRenderTarget&) = delete;
+
+    // Directs clears and draws here and sets the viewport to the whole target.
+    void Bind();
+    // Makes the colour texture hold what was drawn (a no-op without
+    // multisampling). Leaves this target bound.
+    void Resolve();
+    // Resolves, then writes Width() * Height() * 4 bytes of RGBA, top row
+    // first. Leaves this target bound.
+    void ReadPixels(std::uint8_t* outRgba);
+
+    // The single-sample colour texture, bottom row first like every GL
+    // texture, so a panel with glTF-style UVs shows the target upright.
+    // Resolve after drawing before sampling it.
+    GlId ColorTexture() const { return _colorTexture; }
+    int Width() const { return _width; }
+    int Height() const { return _height; }
+    // The samples per pixel the driver gave: 1 without multisampling,
+    // otherwise the clamped request (the driver may round it up to a count
+    // it supports, never above the device's maximum).
+    int Samples() const { return _samples; }
+
+private:
+    void Create(int requestedSamples);
+    void Release();
+
+    int _width;
+    int _height;
+    int _samples = 1;
+    GlId _colorTexture = 0;
+    GlId _resolveFramebuffer = 0;      // holds _colorTexture
+    GlId _multisampleFramebuffer = 0;  // 0 without multisampling
+    GlId _multisampleColor = 0;
+    GlId _depth = 0;
+    std::vector<std::uint8_t> _readBuffer;  // GL's bottom-up rows during ReadPixels
+};
+
+}  // namespace Lumek::Gl
