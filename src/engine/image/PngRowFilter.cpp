@@ -1,7 +1,6 @@
 #include "engine/image/PngRowFilter.h"
 
 #include <cassert>
-#include <cstdlib>
 #include <cstring>
 
 namespace Lumek {
@@ -10,45 +9,154 @@ namespace {
 
 constexpr std::size_t BytesPerPixel = 4;
 
-inline std::uint32_t Magnitude(std::uint8_t value)
+// The filters run on 16 bytes at a time through the compiler's portable
+// vector types (SSE2 on x86-64, NEON on ARM), all in 8-bit lanes. The filters
+// of one row depend only on the unfiltered rows, so every lane is independent.
+using U8x16 = std::uint8_t __attribute__((vector_size(16)));
+using I8x16 = std::int8_t __attribute__((vector_size(16)));
+using U16x8 = std::uint16_t __attribute__((vector_size(16)));
+constexpr std::size_t Lanes = 16;
+// Lane sums of at most 256 per step stay below 2^16 for this many steps.
+constexpr std::size_t StepsPerSum = 255;
+
+U8x16 Load(const std::uint8_t* data)
+{
+    U8x16 value;
+    std::memcpy(&value, data, sizeof value);
+    return value;
+}
+
+void Store(std::uint8_t* data, U8x16 value)
+{
+    std::memcpy(data, &value, sizeof value);
+}
+
+// Comparisons give lanes of all ones or all zeros.
+U8x16 Mask(I8x16 comparison)
+{
+    return reinterpret_cast<U8x16>(comparison);
+}
+
+U8x16 Select(U8x16 mask, U8x16 ifSet, U8x16 ifClear)
+{
+    return (ifSet & mask) | (ifClear & ~mask);
+}
+
+U8x16 AbsoluteDifference(U8x16 x, U8x16 y)
+{
+    return Select(Mask(x > y), x - y, y - x);
+}
+
+// The magnitude of a filtered byte read as signed, the cost the heuristic sums.
+std::uint32_t Magnitude(std::uint8_t value)
 {
     const int signedValue = static_cast<std::int8_t>(value);
     return static_cast<std::uint32_t>(signedValue < 0 ? -signedValue : signedValue);
 }
 
+// The same for 16 bytes (-128 becomes 128), added in pairs into 16-bit lanes.
+U16x8 Magnitudes(U8x16 value)
+{
+    const I8x16 signedValue = reinterpret_cast<I8x16>(value);
+    const I8x16 sign = signedValue >> 7;
+    const U16x8 pairs = reinterpret_cast<U16x8>((signedValue ^ sign) - sign);
+    return (pairs & 0xff) + (pairs >> 8);
+}
+
+std::uint32_t LaneSum(U16x8 sums)
+{
+    std::uint32_t total = 0;
+    for (std::size_t lane = 0; lane < Lanes / 2; ++lane)
+        total += sums[lane];
+    return total;
+}
+
+// Each filter predicts a byte from the bytes to its left (a), above (b) and
+// above-left (c), in a scalar form for row ends and a vector form for the rest.
+struct Sub {
+    static int Predict(int a, int, int) { return a; }
+    static U8x16 Predict(U8x16 a, U8x16, U8x16) { return a; }
+};
+
+struct Up {
+    static int Predict(int, int b, int) { return b; }
+    static U8x16 Predict(U8x16, U8x16 b, U8x16) { return b; }
+};
+
+struct Average {
+    static int Predict(int a, int b, int) { return (a + b) >> 1; }
+    // floor((a + b) / 2) without leaving 8 bits.
+    static U8x16 Predict(U8x16 a, U8x16 b, U8x16) { return (a & b) + ((a ^ b) >> 1); }
+};
+
+struct Paeth {
+    static int Predict(int a, int b, int c)
+    {
+        const int pa = b > c ? b - c : c - b;
+        const int pb = a > c ? a - c : c - a;
+        const int pc = a + b > 2 * c ? a + b - 2 * c : 2 * c - a - b;
+        return (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
+    }
+    // pc = |(b - c) + (a - c)| needs 9 bits, but it only takes part in
+    // comparisons: when b - c and a - c have the same sign it is pa + pb and
+    // loses both comparisons, otherwise it is |pa - pb|, which fits.
+    static U8x16 Predict(U8x16 a, U8x16 b, U8x16 c)
+    {
+        const U8x16 pa = AbsoluteDifference(b, c);
+        const U8x16 pb = AbsoluteDifference(a, c);
+        const U8x16 opposite = Mask((b > c) & (a < c)) | Mask((b < c) & (a > c));
+        const U8x16 pc = AbsoluteDifference(pa, pb);
+        const U8x16 paAtMostPc = ~opposite | Mask(pa <= pc);
+        const U8x16 pbAtMostPc = ~opposite | Mask(pb <= pc);
+        const U8x16 useA = Mask(pa <= pb) & paAtMostPc;
+        return Select(useA, a, Select(pbAtMostPc, b, c));
+    }
+};
+
+// Writes the filter's output for one row and returns its cost. Bytes left of
+// the first pixel and above the first row count as zero.
+template <typename Filter>
+std::uint32_t Apply(const std::uint8_t* row, const std::uint8_t* previous, std::size_t size, std::uint8_t* out)
+{
+    std::uint32_t sum = 0;
+    std::size_t i = 0;
+    for (; i < BytesPerPixel && i < size; ++i) {
+        out[i] = static_cast<std::uint8_t>(row[i] - Filter::Predict(0, previous[i], 0));
+        sum += Magnitude(out[i]);
+    }
+    while (i + Lanes <= size) {
+        U16x8 sums = {};
+        for (std::size_t step = 0; step < StepsPerSum && i + Lanes <= size; ++step, i += Lanes) {
+            const U8x16 predicted =
+                Filter::Predict(Load(row + i - BytesPerPixel), Load(previous + i), Load(previous + i - BytesPerPixel));
+            const U8x16 filtered = Load(row + i) - predicted;
+            Store(out + i, filtered);
+            sums += Magnitudes(filtered);
+        }
+        sum += LaneSum(sums);
+    }
+    for (; i < size; ++i) {
+        out[i] = static_cast<std::uint8_t>(
+            row[i] - Filter::Predict(row[i - BytesPerPixel], previous[i], previous[i - BytesPerPixel]));
+        sum += Magnitude(out[i]);
+    }
+    return sum;
+}
+
+// The cost of the unfiltered row.
 std::uint32_t Cost(const std::uint8_t* data, std::size_t size)
 {
     std::uint32_t sum = 0;
-    for (std::size_t i = 0; i < size; ++i)
+    std::size_t i = 0;
+    while (i + Lanes <= size) {
+        U16x8 sums = {};
+        for (std::size_t step = 0; step < StepsPerSum && i + Lanes <= size; ++step, i += Lanes)
+            sums += Magnitudes(Load(data + i));
+        sum += LaneSum(sums);
+    }
+    for (; i < size; ++i)
         sum += Magnitude(data[i]);
     return sum;
-}
-
-// Applies one filter given as its predictor of a byte from the byte to its
-// left (a), above (b) and above-left (c), which are zero outside the picture.
-// Returns the cost of the output.
-template <typename Predictor>
-std::uint32_t Apply(const std::uint8_t* row, const std::uint8_t* previous, std::size_t size, std::uint8_t* out,
-                    Predictor predict)
-{
-    std::uint32_t sum = 0;
-    for (std::size_t i = 0; i < BytesPerPixel && i < size; ++i) {
-        out[i] = static_cast<std::uint8_t>(row[i] - predict(0, previous[i], 0));
-        sum += Magnitude(out[i]);
-    }
-    for (std::size_t i = BytesPerPixel; i < size; ++i) {
-        out[i] = static_cast<std::uint8_t>(row[i] - predict(row[i - BytesPerPixel], previous[i], previous[i - BytesPerPixel]));
-        sum += Magnitude(out[i]);
-    }
-    return sum;
-}
-
-int PredictPaeth(int a, int b, int c)
-{
-    const int pa = std::abs(b - c);
-    const int pb = std::abs(a - c);
-    const int pc = std::abs(a + b - 2 * c);
-    return (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
 }
 
 } // namespace
@@ -65,22 +173,22 @@ void PngRowFilter::Filter(std::span<const std::uint8_t> row, std::span<const std
 
     // No filter can go below zero, so once a row costs nothing (the
     // transparent background of most frames) the search stops.
-    auto consider = [&](std::uint8_t type, auto predict) {
+    auto consider = [&]<typename Filter>(std::uint8_t type, Filter) {
         if (bestCost == 0)
             return;
         std::vector<std::uint8_t>& candidate = _candidates[type - 1];
         candidate.resize(size);
-        const std::uint32_t cost = Apply(row.data(), previous.data(), size, candidate.data(), predict);
+        const std::uint32_t cost = Apply<Filter>(row.data(), previous.data(), size, candidate.data());
         if (cost < bestCost) {
             bestCost = cost;
             bestType = type;
             best = candidate.data();
         }
     };
-    consider(1, [](int a, int, int) { return a; });
-    consider(2, [](int, int b, int) { return b; });
-    consider(3, [](int a, int b, int) { return (a + b) >> 1; });
-    consider(4, [](int a, int b, int c) { return PredictPaeth(a, b, c); });
+    consider(1, Sub{});
+    consider(2, Up{});
+    consider(3, Average{});
+    consider(4, Paeth{});
     out[0] = bestType;
     std::memcpy(out.data() + 1, best, size);
 }
