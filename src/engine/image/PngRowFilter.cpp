@@ -57,9 +57,9 @@ std::uint32_t Magnitude(std::uint8_t value)
 // The same for 16 bytes (-128 becomes 128), added in pairs into 16-bit lanes.
 U16x8 Magnitudes(U8x16 value)
 {
-    const I8x16 signedValue = reinterpret_cast<I8x16>(value);
-    const I8x16 sign = signedValue >> 7;
-    const U16x8 pairs = reinterpret_cast<U16x8>((signedValue ^ sign) - sign);
+    // All ones in the lanes of negative bytes; the negation wraps in unsigned lanes.
+    const U8x16 sign = reinterpret_cast<U8x16>(reinterpret_cast<I8x16>(value) >> 7);
+    const U16x8 pairs = reinterpret_cast<U16x8>((value ^ sign) - sign);
     return (pairs & 0xff) + (pairs >> 8);
 }
 
