@@ -79,6 +79,11 @@ void GlDevice::Draw(const DrawCall& call) {
                       std::to_string(call.mesh->SubmeshCount()));
     }
 
+    // A name that is not a texture would leave a GL error for the next check to misreport.
+    if (call.texture != 0 && glIsTexture(call.texture) != GL_TRUE) {
+        throw GlError("A draw call's texture " + std::to_string(call.texture) + " is not a texture");
+    }
+
     const bool skinned = !call.bones.empty();
     const GlProgram& program = call.program->Variant(skinned);
     const GlProgram::Uniforms& uniforms = program.Locations();

@@ -28,7 +28,7 @@ public:
     // the far plane, over the whole bound target.
     void Clear(glm::vec4 colour, bool clearColour, bool clearDepth);
     // Throws GlError for a call without mesh or program, a submesh outside
-    // the mesh, or more than MaxBones bones.
+    // the mesh, more than MaxBones bones or a texture name that is not one.
     void Draw(const DrawCall& call);
 
     GlId WhiteTexture() const { return _white.Id(); }

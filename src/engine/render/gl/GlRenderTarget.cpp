@@ -81,10 +81,11 @@ void GlRenderTarget::Create(int requestedSamples) {
     if (samples == 1) {
         glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, _width, _height);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, _depth);
-        ThrowUnlessComplete("single-sample");
         ThrowOnGlError("Creating a render target");
+        ThrowUnlessComplete("single-sample");
         return;
     }
+    ThrowOnGlError("Creating a render target's resolve texture");
     ThrowUnlessComplete("resolve");
 
     glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, _width, _height);
@@ -99,8 +100,8 @@ void GlRenderTarget::Create(int requestedSamples) {
     glBindFramebuffer(GL_FRAMEBUFFER, _multisampleFramebuffer);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, _multisampleColor);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, _depth);
-    ThrowUnlessComplete("multisampled");
     ThrowOnGlError("Creating a multisampled render target");
+    ThrowUnlessComplete("multisampled");
 }
 
 void GlRenderTarget::Release() {

@@ -7,6 +7,7 @@
 #include "GlFixture.h"
 #include "engine/render/gl/GlError.h"
 #include "engine/render/gl/GlMesh.h"
+#include "engine/render/gl/GlTexture.h"
 #include "engine/render/gl/Projection.h"
 
 namespace Lumek::Gl::Testing {
@@ -67,6 +68,7 @@ struct PlacementCase {
     const char* name;
     glm::vec3 centre;
     int x, y;  // a pixel the quad must cover, or -1 when it must not show
+    friend void PrintTo(const PlacementCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class GlPlacementTest : public GlDrawTest, public ::testing::WithParamInterface<PlacementCase> {};
@@ -106,6 +108,7 @@ struct WindingCase {
     std::vector<std::uint32_t> indices;
     glm::vec3 scale;
     bool visible;
+    friend void PrintTo(const WindingCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class GlWindingTest : public GlDrawTest, public ::testing::WithParamInterface<WindingCase> {};
@@ -135,6 +138,7 @@ struct BlendCase {
     glm::vec4 clear;
     glm::vec4 colour;
     Rgba expected;
+    friend void PrintTo(const BlendCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class GlBlendTest : public GlDrawTest, public ::testing::WithParamInterface<BlendCase> {};
@@ -164,6 +168,7 @@ const std::vector<glm::mat4> TooManyBones(MaxBones + 1, glm::mat4(1.0f));
 struct BadCallCase {
     const char* name;
     std::function<void(DrawCall&)> spoil;
+    friend void PrintTo(const BadCallCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class GlBadCallTest : public GlDrawTest, public ::testing::WithParamInterface<BadCallCase> {};
@@ -174,6 +179,7 @@ TEST_P(GlBadCallTest, IsRefused) {
     GetParam().spoil(call);
     EXPECT_THROW(Device().Draw(call), GlError);
     EXPECT_EQ(Shot().At(32, 32), Transparent) << "nothing was drawn";
+    EXPECT_NO_THROW(GlTexture(1, 1, nullptr)) << "no GL error is left for the next check";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -182,7 +188,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCallCase{"NoProgram", [](DrawCall& c) { c.program = nullptr; }},
                       BadCallCase{"SubmeshPastTheEnd", [](DrawCall& c) { c.submesh = 1; }},
                       BadCallCase{"NegativeSubmesh", [](DrawCall& c) { c.submesh = -1; }},
-                      BadCallCase{"TooManyBones", [](DrawCall& c) { c.bones = TooManyBones; }}),
+                      BadCallCase{"TooManyBones", [](DrawCall& c) { c.bones = TooManyBones; }},
+                      BadCallCase{"NotATexture", [](DrawCall& c) { c.texture = 0xDEAD; }}),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace

@@ -50,6 +50,7 @@ TEST_F(GlMeshTest, SubmeshesDrawTheirOwnTriangles) {
 struct BadMeshCase {
     const char* name;
     std::function<void(MeshData&)> spoil;
+    friend void PrintTo(const BadMeshCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class GlBadMeshTest : public GlMeshTest, public ::testing::WithParamInterface<BadMeshCase> {};

@@ -24,6 +24,7 @@ protected:
 struct ClearCase {
     int samples;
     Rgba colour;  // what to clear to, in bytes
+    friend void PrintTo(const ClearCase& c, std::ostream* out) { *out << c.samples << " samples, " << c.colour; }
 };
 
 class GlClearTest : public GlRenderTargetTest, public ::testing::WithParamInterface<ClearCase> {};
@@ -72,6 +73,7 @@ TEST_F(GlRenderTargetTest, ReadBackIsTopRowFirst) {
 struct SamplesCase {
     int requested;
     bool multisampled;
+    friend void PrintTo(const SamplesCase& c, std::ostream* out) { *out << c.requested << " samples asked"; }
 };
 
 class GlSamplesTest : public GlRenderTargetTest, public ::testing::WithParamInterface<SamplesCase> {};

@@ -124,6 +124,7 @@ TEST_F(GlSkinColoursTest, EachColourHasItsRegion) {
 struct ColourChange {
     const char* name;
     int changed;  // 0 skin, 1 shadow, 2 light
+    friend void PrintTo(const ColourChange& c, std::ostream* out) { *out << c.name; }
 };
 
 class GlSkinColourChangeTest : public GlSkinColoursTest, public ::testing::WithParamInterface<ColourChange> {};

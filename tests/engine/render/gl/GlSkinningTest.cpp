@@ -57,6 +57,7 @@ struct SkinCase {
     glm::vec4 weights;
     std::vector<glm::mat4> bones;
     float centreX;  // in pixels; one clip-space unit is 32 pixels
+    friend void PrintTo(const SkinCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class GlSkinPoseTest : public GlSkinningTest, public ::testing::WithParamInterface<SkinCase> {};
