@@ -1,0 +1,46 @@
+#pragma once
+#include <cstddef>
+#include <memory>
+#include <unordered_set>
+
+namespace Lumek {
+
+namespace Gl {
+class GlContext;
+class GlDevice;
+class GlShaderLibrary;
+}  // namespace Gl
+
+class GpuSlotBase;
+
+// A player's GL side: its context, the device that clears and draws, the
+// compiled shaders, and the GPU objects made on it. Several players may live
+// in one process, each with its own device; MakeCurrent switches the calling
+// thread to this one.
+class RenderDevice {
+public:
+    // Creates a headless GL ES 3 context and leaves it current. Throws
+    // Gl::GlError (Gl::GlNoDisplayError without any EGL display).
+    RenderDevice();
+    // Deletes every GPU object still made on this device, then the context.
+    ~RenderDevice();
+    RenderDevice(const RenderDevice&) = delete;
+    RenderDevice& operator=(const RenderDevice&) = delete;
+
+    void MakeCurrent();
+    Gl::GlContext& Context() { return *_context; }
+    Gl::GlDevice& Device() { return *_device; }
+    const Gl::GlShaderLibrary& Shaders() const { return *_shaders; }
+    // Textures, render targets and meshes that hold a GL object here.
+    std::size_t GpuObjectCount() const { return _slots.size(); }
+
+private:
+    friend class GpuSlotBase;
+
+    std::shared_ptr<Gl::GlContext> _context;
+    std::unique_ptr<Gl::GlDevice> _device;
+    std::unique_ptr<Gl::GlShaderLibrary> _shaders;
+    std::unordered_set<GpuSlotBase*> _slots;
+};
+
+}  // namespace Lumek

@@ -1,0 +1,61 @@
+#pragma once
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "engine/image/Image.h"
+#include "engine/render/GpuSlot.h"
+#include "engine/render/Texture.h"
+
+namespace Lumek {
+
+namespace Gl {
+class GlTexture;
+}
+
+// A 2D picture kept readable on the processor side (RGBA8, top row first)
+// and uploaded to the GPU when it is first drawn after a change.
+class Texture2D final : public Texture {
+public:
+    // An opaque white picture of that size. Throws ArgumentException for a
+    // size outside the picture limits.
+    Texture2D(int width, int height);
+    ~Texture2D() override;
+
+    // Decodes a PNG or JPEG picture and takes its size and pixels. Bytes
+    // that are no such picture leave the texture as it was and give false;
+    // this never throws and logs nothing.
+    bool LoadImage(std::span<const std::uint8_t> bytes);
+
+    const Image& Pixels() const { return _pixels; }
+    // Takes the picture's size and pixels. Throws ArgumentException when its
+    // buffer does not hold width * height * 4 bytes or the size is outside
+    // the picture limits.
+    void SetPixels(Image image);
+
+    // Copies the rectangle (x, y, width, height) of the active render
+    // texture into this picture at (destX, destY). Both are measured in
+    // pixels from the bottom-left corner, y upwards. Throws
+    // InvalidOperationException when no render texture is active and
+    // ArgumentException when a rectangle reaches outside its picture. The
+    // GPU copy follows at the next Apply.
+    void ReadPixels(int x, int y, int width, int height, int destX, int destY);
+    // Marks the GPU copy stale: it is uploaded again the next time it is drawn.
+    void Apply();
+
+    std::vector<std::uint8_t> EncodeToPNG() const;
+
+    Gl::GlId GpuTexture(RenderDevice& device) override;
+    bool MayBeTransparent() const override;
+
+protected:
+    void OnDestroyObject() override;
+
+private:
+    Image _pixels;
+    bool _stale = true;
+    mutable int _transparency = -1;  // unknown until asked: 0 opaque, 1 not
+    GpuSlot<Gl::GlTexture> _gpu;
+};
+
+}  // namespace Lumek
