@@ -88,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(GlSkinningTest, MissingBonesDoNotKeepAnEarlierPose) {
     const MeshData data = Bound({1, 0, 0, 0}, {1, 0, 0, 0});
     EXPECT_NEAR(CentreX(Draw(data, {glm::mat4(1.0f), Move(0.5f)})), 48.0f, 0.75f);
-    EXPECT_NEAR(CentreX(Draw(data, {Move(0.0f)})), 32.0f, 0.75f);
+    EXPECT_NEAR(CentreX(Draw(data, {glm::mat4(1.0f)})), 32.0f, 0.75f);
 }
 
 // An unskinned mesh drawn with bones follows bone 0.
