@@ -113,20 +113,21 @@ struct Paeth {
     }
 };
 
-// Writes the filter's output for one row and returns its cost. Bytes left of
-// the first pixel and above the first row count as zero.
+// Writes the filter's output for bytes [begin, end) of a row and returns its
+// cost. Bytes left of the first pixel and above the first row count as zero.
 template <typename Filter>
-std::uint32_t Apply(const std::uint8_t* row, const std::uint8_t* previous, std::size_t size, std::uint8_t* out)
+std::uint32_t Apply(const std::uint8_t* row, const std::uint8_t* previous, std::size_t begin, std::size_t end,
+                    std::uint8_t* out)
 {
     std::uint32_t sum = 0;
-    std::size_t i = 0;
-    for (; i < BytesPerPixel && i < size; ++i) {
+    std::size_t i = begin;
+    for (; i < BytesPerPixel && i < end; ++i) {
         out[i] = static_cast<std::uint8_t>(row[i] - Filter::Predict(0, previous[i], 0));
         sum += Magnitude(out[i]);
     }
-    while (i + Lanes <= size) {
+    while (i + Lanes <= end) {
         U16x8 sums = {};
-        for (std::size_t step = 0; step < StepsPerSum && i + Lanes <= size; ++step, i += Lanes) {
+        for (std::size_t step = 0; step < StepsPerSum && i + Lanes <= end; ++step, i += Lanes) {
             const U8x16 predicted =
                 Filter::Predict(Load(row + i - BytesPerPixel), Load(previous + i), Load(previous + i - BytesPerPixel));
             const U8x16 filtered = Load(row + i) - predicted;
@@ -135,7 +136,7 @@ std::uint32_t Apply(const std::uint8_t* row, const std::uint8_t* previous, std::
         }
         sum += LaneSum(sums);
     }
-    for (; i < size; ++i) {
+    for (; i < end; ++i) {
         out[i] = static_cast<std::uint8_t>(
             row[i] - Filter::Predict(row[i - BytesPerPixel], previous[i], previous[i - BytesPerPixel]));
         sum += Magnitude(out[i]);
@@ -143,20 +144,54 @@ std::uint32_t Apply(const std::uint8_t* row, const std::uint8_t* previous, std::
     return sum;
 }
 
-// The cost of the unfiltered row.
-std::uint32_t Cost(const std::uint8_t* data, std::size_t size)
+// The cost of bytes [begin, end) of the unfiltered row.
+std::uint32_t Cost(const std::uint8_t* row, std::size_t begin, std::size_t end)
 {
     std::uint32_t sum = 0;
-    std::size_t i = 0;
-    while (i + Lanes <= size) {
+    std::size_t i = begin;
+    while (i + Lanes <= end) {
         U16x8 sums = {};
-        for (std::size_t step = 0; step < StepsPerSum && i + Lanes <= size; ++step, i += Lanes)
-            sums += Magnitudes(Load(data + i));
+        for (std::size_t step = 0; step < StepsPerSum && i + Lanes <= end; ++step, i += Lanes)
+            sums += Magnitudes(Load(row + i));
         sum += LaneSum(sums);
     }
-    for (; i < size; ++i)
-        sum += Magnitude(data[i]);
+    for (; i < end; ++i)
+        sum += Magnitude(row[i]);
     return sum;
+}
+
+bool BothZero(const std::uint8_t* row, const std::uint8_t* previous)
+{
+    std::uint64_t words[4];
+    std::memcpy(words, row, 16);
+    std::memcpy(words + 2, previous, 16);
+    return (words[0] | words[1] | words[2] | words[3]) == 0;
+}
+
+struct Span {
+    std::size_t begin;
+    std::size_t end;
+};
+
+// The bytes outside which a row and the row above are both zero, the
+// transparent margins of a frame, widened by one pixel on the right where a
+// filter still sees the last non-zero byte as its left neighbour. Every filter
+// gives zeros outside this span, so only the span needs filtering and costing.
+Span ActiveSpan(const std::uint8_t* row, const std::uint8_t* previous, std::size_t size)
+{
+    std::size_t begin = 0;
+    while (begin + Lanes <= size && BothZero(row + begin, previous + begin))
+        begin += Lanes;
+    while (begin < size && (row[begin] | previous[begin]) == 0)
+        ++begin;
+    if (begin == size)
+        return {size, size};
+    std::size_t end = size;
+    while (end - begin >= Lanes && BothZero(row + end - Lanes, previous + end - Lanes))
+        end -= Lanes;
+    while ((row[end - 1] | previous[end - 1]) == 0)
+        --end;
+    return {begin, std::min(size, end + BytesPerPixel)};
 }
 
 } // namespace
@@ -166,19 +201,20 @@ void PngRowFilter::Filter(std::span<const std::uint8_t> row, std::span<const std
 {
     assert(previous.size() == row.size() && out.size() == row.size() + 1);
     const std::size_t size = row.size();
+    const Span span = ActiveSpan(row.data(), previous.data(), size);
 
     std::uint8_t bestType = 0;
-    std::uint32_t bestCost = Cost(row.data(), size);
+    std::uint32_t bestCost = Cost(row.data(), span.begin, span.end);
     const std::uint8_t* best = row.data();
 
-    // No filter can go below zero, so once a row costs nothing (the
-    // transparent background of most frames) the search stops.
+    // No filter can go below zero, so once a row costs nothing (a transparent
+    // row) the search stops.
     auto consider = [&]<typename Filter>(std::uint8_t type, Filter) {
         if (bestCost == 0)
             return;
         std::vector<std::uint8_t>& candidate = _candidates[type - 1];
         candidate.resize(size);
-        const std::uint32_t cost = Apply<Filter>(row.data(), previous.data(), size, candidate.data());
+        const std::uint32_t cost = Apply<Filter>(row.data(), previous.data(), span.begin, span.end, candidate.data());
         if (cost < bestCost) {
             bestCost = cost;
             bestType = type;
@@ -189,8 +225,12 @@ void PngRowFilter::Filter(std::span<const std::uint8_t> row, std::span<const std
     consider(2, Up{});
     consider(3, Average{});
     consider(4, Paeth{});
+
+    std::uint8_t* filtered = out.data() + 1;
     out[0] = bestType;
-    std::memcpy(out.data() + 1, best, size);
+    std::memset(filtered, 0, span.begin);
+    std::memcpy(filtered + span.begin, best + span.begin, span.end - span.begin);
+    std::memset(filtered + span.end, 0, size - span.end);
 }
 
 } // namespace Lumek

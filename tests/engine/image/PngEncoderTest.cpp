@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <set>
@@ -104,18 +105,32 @@ std::array<long, 5> FilterCosts(const Image& image, int y)
     return costs;
 }
 
+// Rows of 16384 bytes of large values, whose filter costs run into the millions.
+Image WideStrongRows()
+{
+    Image image = Testing::MakeImage(4096, 3, Pattern::Noise);
+    std::fill(image.rgba.begin(), image.rgba.begin() + 4096 * 4, 0x80);
+    std::fill(image.rgba.end() - 4096 * 4, image.rgba.end(), 0x81);
+    return image;
+}
+
 TEST(PngEncoder, EachRowTakesTheFirstCheapestFilterAndAllFiveOccur)
 {
+    std::vector<std::pair<std::string, Image>> images;
+    for (Pattern pattern : {Pattern::Noise, Pattern::Gradient, Pattern::ShadedDisc, Pattern::Bands})
+        images.emplace_back(Testing::PatternName(pattern), Testing::MakeImage(64, 64, pattern));
+    images.emplace_back("wide strong rows", WideStrongRows());
+
     std::set<int> used;
-    for (Pattern pattern : {Pattern::Noise, Pattern::Gradient, Pattern::ShadedDisc, Pattern::Bands}) {
-        SCOPED_TRACE(Testing::PatternName(pattern));
-        const Image image = Testing::MakeImage(64, 64, pattern);
+    for (const auto& [name, image] : images) {
+        SCOPED_TRACE(name);
+        const std::size_t stride = static_cast<std::size_t>(image.width) * 4 + 1;
         const std::vector<std::uint8_t> filtered = Testing::FilteredRows(PngEncoder().Encode(image), image);
-        ASSERT_EQ(filtered.size(), (64u * 4 + 1) * 64);
+        ASSERT_EQ(filtered.size(), stride * image.height);
         for (int y = 0; y < image.height; ++y) {
             const std::array<long, 5> costs = FilterCosts(image, y);
             const int cheapest = static_cast<int>(std::min_element(costs.begin(), costs.end()) - costs.begin());
-            const int chosen = filtered[static_cast<std::size_t>(y) * (64 * 4 + 1)];
+            const int chosen = filtered[y * stride];
             EXPECT_EQ(chosen, cheapest) << "row " << y << ", costs " << costs[0] << " " << costs[1] << " " << costs[2]
                                         << " " << costs[3] << " " << costs[4];
             used.insert(chosen);
