@@ -16,10 +16,8 @@ namespace {
 
 constexpr std::size_t BlockSize = 16;
 
-// Blocks go through a buffer that stays in the first-level cache and are then
-// appended to the result, so the result is written once and never zero-filled
-// beforehand. It also keeps every OpenSSL call within its int-sized lengths.
-constexpr std::size_t ChunkSize = 16 * 1024;
+// OpenSSL takes int lengths, so longer data goes through in pieces of this size.
+constexpr std::size_t MaxUpdateSize = std::size_t{1} << 30;
 
 struct ContextDeleter {
     void operator()(EVP_CIPHER_CTX* context) const { EVP_CIPHER_CTX_free(context); }
@@ -50,9 +48,18 @@ const EVP_CIPHER* CipherForKeySize(std::size_t size)
     }
 }
 
-Context MakeContext(std::span<const std::uint8_t> key, bool encrypt)
+void CheckWholeBlocks(std::size_t size)
 {
-    const EVP_CIPHER* cipher = CipherForKeySize(key.size());
+    if (size % BlockSize != 0)
+        throw CryptoError("The input data is not a complete block (" + std::to_string(size) +
+                          " bytes is not a multiple of 16).");
+}
+
+// Transforms whole blocks from `in` to `out` (of the same size; they may be
+// the same memory) with one cipher context made for this call.
+void TransformBlocks(const EVP_CIPHER* cipher, std::span<const std::uint8_t> key, std::span<const std::uint8_t> in,
+                     std::uint8_t* out, bool encrypt)
+{
     Context context(EVP_CIPHER_CTX_new());
     if (!context)
         FailOpenSsl("cipher context allocation");
@@ -60,47 +67,18 @@ Context MakeContext(std::span<const std::uint8_t> key, bool encrypt)
         FailOpenSsl("cipher setup");
     if (EVP_CIPHER_CTX_set_padding(context.get(), 0) != 1)
         FailOpenSsl("padding setup");
-    return context;
-}
-
-// Appends the transform of `blocks` (whole blocks) to `out`.
-void AppendBlocks(EVP_CIPHER_CTX* context, std::span<const std::uint8_t> blocks, std::vector<std::uint8_t>& out)
-{
-    std::array<std::uint8_t, ChunkSize> buffer;
-    while (!blocks.empty()) {
-        const std::span<const std::uint8_t> chunk = blocks.first(std::min(blocks.size(), ChunkSize));
+    for (std::size_t done = 0; done < in.size();) {
+        const std::size_t size = std::min(in.size() - done, MaxUpdateSize);
         int written = 0;
-        if (EVP_CipherUpdate(context, buffer.data(), &written, chunk.data(), static_cast<int>(chunk.size())) != 1)
+        if (EVP_CipherUpdate(context.get(), out + done, &written, in.data() + done, static_cast<int>(size)) != 1 ||
+            static_cast<std::size_t>(written) != size)
             FailOpenSsl("block transform");
-        out.insert(out.end(), buffer.begin(), buffer.begin() + written);
-        blocks = blocks.subspan(chunk.size());
+        done += size;
     }
-}
-
-std::vector<std::uint8_t> Transform(std::span<const std::uint8_t> data, std::span<const std::uint8_t> key,
-                                    bool encrypt, bool zeroFill)
-{
-    const std::size_t tail = data.size() % BlockSize;
-    // The key's size is checked first, so a bad key is reported whatever the data.
-    Context context = MakeContext(key, encrypt);
-    if (tail != 0 && !zeroFill)
-        throw CryptoError("The input data is not a complete block (" + std::to_string(data.size()) +
-                          " bytes is not a multiple of 16).");
-
-    std::vector<std::uint8_t> out;
-    out.reserve(data.size() - tail + (tail != 0 ? BlockSize : 0));
-    AppendBlocks(context.get(), data.first(data.size() - tail), out);
-    if (tail != 0) {
-        std::array<std::uint8_t, BlockSize> last{};
-        std::copy(data.end() - static_cast<std::ptrdiff_t>(tail), data.end(), last.begin());
-        AppendBlocks(context.get(), last, out);
-    }
-
     std::array<std::uint8_t, BlockSize> rest;
     int written = 0;
     if (EVP_CipherFinal_ex(context.get(), rest.data(), &written) != 1 || written != 0)
         FailOpenSsl("final block");
-    return out;
 }
 
 } // namespace
@@ -110,13 +88,25 @@ std::vector<std::uint8_t> AesEcbDecrypt(std::span<const std::uint8_t> data, std:
 {
     // The zero fill is part of the plain data and cannot be told apart from it,
     // so both paddings decrypt the same way.
-    return Transform(data, key, false, false);
+    const EVP_CIPHER* cipher = CipherForKeySize(key.size());
+    CheckWholeBlocks(data.size());
+    std::vector<std::uint8_t> plain(data.size());
+    TransformBlocks(cipher, key, data, plain.data(), false);
+    return plain;
 }
 
 std::vector<std::uint8_t> AesEcbEncrypt(std::span<const std::uint8_t> data, std::span<const std::uint8_t> key,
                                         Padding padding)
 {
-    return Transform(data, key, true, padding == Padding::Zeros);
+    const EVP_CIPHER* cipher = CipherForKeySize(key.size());
+    if (padding == Padding::None)
+        CheckWholeBlocks(data.size());
+    // The result starts as zeros, so copying the data in leaves the fill in
+    // place; the blocks are then encrypted where they are.
+    std::vector<std::uint8_t> result((data.size() + BlockSize - 1) / BlockSize * BlockSize);
+    std::copy(data.begin(), data.end(), result.begin());
+    TransformBlocks(cipher, key, result, result.data(), true);
+    return result;
 }
 
 } // namespace Lumek::Crypto
