@@ -26,7 +26,7 @@ struct ObjectHash {
 };
 struct ObjectEquals {
     template <class P>
-    bool operator()(const P& a, const P& b) const { return a ? a->Equals(&*b) : !b; }
+    bool operator()(const P& a, const P& b) const { return a ? a->Equals(b ? &*b : nullptr) : !b; }
 };
 
 }  // namespace Lumek
