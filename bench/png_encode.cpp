@@ -23,20 +23,28 @@ float Blob(float x, float y, float cx, float cy, float rx, float ry)
     return (std::sqrt(dx * dx + dy * dy) - 1.0f) * std::min(rx, ry);
 }
 
+// How much of the frame the figure fills.
+enum FrameKind : int {
+    FullBody = 0,  // the whole figure in the middle third, about 14% of the pixels
+    CloseUp = 1,   // head and body filling much of the frame, about 48% of the pixels
+};
+
 // A frame like an exported one: transparent background, a figure (head, body,
 // arms, legs) shaded by a soft light, with a fabric texture and anti-aliased
-// edges, drawn in the middle third of the picture.
-Image MakeAvatarFrame(int size)
+// edges.
+Image MakeAvatarFrame(int size, FrameKind kind)
 {
     Image frame;
     frame.width = size;
     frame.height = size;
     frame.rgba.assign(static_cast<std::size_t>(size) * size * 4, 0);
-    const float s = static_cast<float>(size);
+    const float zoom = kind == CloseUp ? 2.2f : 1.0f;
+    const float s = static_cast<float>(size) * zoom;
+    const float shift = (zoom - 1.0f) * 0.5f * static_cast<float>(size);
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
-            const float px = x + 0.5f;
-            const float py = y + 0.5f;
+            const float px = x + 0.5f + shift;
+            const float py = y + 0.5f + 0.6f * shift;
             const float head = Blob(px, py, 0.5f * s, 0.25f * s, 0.07f * s, 0.08f * s);
             const float body = Blob(px, py, 0.5f * s, 0.47f * s, 0.11f * s, 0.16f * s);
             const float armL = Blob(px, py, 0.36f * s, 0.46f * s, 0.03f * s, 0.14f * s);
@@ -65,27 +73,30 @@ Image MakeAvatarFrame(int size)
     return frame;
 }
 
-const Image& Frame(int size)
+// The frame for a benchmark's first two arguments: size and kind.
+const Image& Frame(const benchmark::State& state)
 {
-    static std::map<int, Image> frames;
-    auto found = frames.find(size);
+    static std::map<std::pair<std::int64_t, std::int64_t>, Image> frames;
+    const auto key = std::make_pair(state.range(0), state.range(1));
+    auto found = frames.find(key);
     if (found == frames.end())
-        found = frames.emplace(size, MakeAvatarFrame(size)).first;
+        found = frames.emplace(key, MakeAvatarFrame(static_cast<int>(key.first), static_cast<FrameKind>(key.second))).first;
     return found->second;
 }
 
 void SetFrameCounters(benchmark::State& state, const Image& frame, std::size_t bytes)
 {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * frame.rgba.size()));
+    state.SetLabel(state.range(1) == CloseUp ? "close-up" : "full body");
     state.counters["png_bytes"] = static_cast<double>(bytes);
     state.counters["frames_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-// Arguments: frame size, libdeflate level.
+// Arguments: frame size, frame kind, libdeflate level.
 void BM_PngEncoder(benchmark::State& state)
 {
-    const Image& frame = Frame(static_cast<int>(state.range(0)));
-    Lumek::PngEncoder encoder(static_cast<int>(state.range(1)));
+    const Image& frame = Frame(state);
+    Lumek::PngEncoder encoder(static_cast<int>(state.range(2)));
     std::size_t bytes = 0;
     for (auto _ : state) {
         const std::vector<std::uint8_t> png = encoder.Encode(frame);
@@ -95,10 +106,10 @@ void BM_PngEncoder(benchmark::State& state)
     SetFrameCounters(state, frame, bytes);
 }
 
-// Argument: frame size.
+// Arguments: frame size, frame kind.
 void BM_Libpng(benchmark::State& state)
 {
-    const Image& frame = Frame(static_cast<int>(state.range(0)));
+    const Image& frame = Frame(state);
     std::size_t bytes = 0;
     for (auto _ : state) {
         const std::vector<std::uint8_t> png = Lumek::EncodePngWithLibpng(frame);
@@ -111,12 +122,12 @@ void BM_Libpng(benchmark::State& state)
 // Both encoders on the same frame in every iteration, so the ratios come from
 // one run on one machine: speed_ratio is libpng's time over ours (higher is
 // better), size_ratio our file size over libpng's (lower is better).
-// Arguments: frame size, libdeflate level.
+// Arguments: frame size, frame kind, libdeflate level.
 void BM_PngEncoderVsLibpng(benchmark::State& state)
 {
     using Clock = std::chrono::steady_clock;
-    const Image& frame = Frame(static_cast<int>(state.range(0)));
-    Lumek::PngEncoder encoder(static_cast<int>(state.range(1)));
+    const Image& frame = Frame(state);
+    Lumek::PngEncoder encoder(static_cast<int>(state.range(2)));
     Clock::duration ours{};
     Clock::duration libpng{};
     std::size_t ourBytes = 0;
@@ -139,11 +150,12 @@ void BM_PngEncoderVsLibpng(benchmark::State& state)
     state.counters["libpng_ms"] = std::chrono::duration<double, std::milli>(libpng).count() / iterations;
     state.counters["speed_ratio"] = std::chrono::duration<double>(libpng) / std::chrono::duration<double>(ours);
     state.counters["size_ratio"] = static_cast<double>(ourBytes) / static_cast<double>(libpngBytes);
+    state.SetLabel(state.range(1) == CloseUp ? "close-up" : "full body");
 }
 
-BENCHMARK(BM_PngEncoder)->ArgsProduct({{512, 1024}, {1, 2}})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Libpng)->Arg(512)->Arg(1024)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PngEncoderVsLibpng)->ArgsProduct({{512, 1024}, {1, 2}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PngEncoder)->ArgsProduct({{512, 1024}, {FullBody, CloseUp}, {1, 2}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Libpng)->ArgsProduct({{512, 1024}, {FullBody, CloseUp}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PngEncoderVsLibpng)->ArgsProduct({{512, 1024}, {FullBody, CloseUp}, {1, 2}})->Unit(benchmark::kMillisecond);
 
 } // namespace
 

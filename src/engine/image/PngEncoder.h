@@ -18,9 +18,10 @@ namespace Lumek {
 // safe to share one encoder between threads.
 class PngEncoder {
 public:
-    // Level 1 is the fastest of libdeflate's levels and, measured on avatar
-    // frames, already within the size target (docs/images.md).
-    static constexpr int DefaultCompressionLevel = 1;
+    // Measured on avatar frames (docs/images.md): level 2 keeps files within
+    // 1.13x of libpng's for about 10% more time than level 1, whose files
+    // reach 1.19x.
+    static constexpr int DefaultCompressionLevel = 2;
 
     explicit PngEncoder(int compressionLevel = DefaultCompressionLevel);
     ~PngEncoder();
