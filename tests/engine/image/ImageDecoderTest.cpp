@@ -80,6 +80,16 @@ TEST(ImageDecoder, IgnoresZeroFillAfterThePicture)
     EXPECT_EQ(DecodeImage(jpeg).rgba, jpegDecoded.rgba);
 }
 
+TEST(ImageDecoder, ReadsAPixelChunkLargerThanTheAncillaryChunkLimit)
+{
+    // The encoder writes all pixels into one IDAT chunk; noise keeps it above
+    // the 4 MiB that ancillary chunks may take.
+    const Image image = Testing::MakeImage(1100, 1000, Pattern::Noise);
+    const std::vector<std::uint8_t> png = PngEncoder().Encode(image);
+    ASSERT_GT(png.size(), 4u * 1024 * 1024);
+    EXPECT_EQ(DecodeImage(png).rgba, image.rgba);
+}
+
 TEST(ImageDecoder, LooksLikeImageKnowsBothSignatures)
 {
     const Image image = Testing::MakeImage(4, 4, Pattern::Gradient);
