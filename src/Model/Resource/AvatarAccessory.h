@@ -23,6 +23,9 @@ public:
     AvatarAccessory(std::optional<std::string> id, std::optional<std::string> attach, std::int32_t type,
                     std::optional<std::string> mesh, std::vector<std::shared_ptr<MeshResource>> objects);
 
+    // A new accessory read from <id>.json in the resource directory.
+    static std::shared_ptr<AvatarAccessory> Load(const std::string& id);
+
     // The MeshResource text form + ", objects: " + the dump of the objects.
     std::string ToString() const override;
 

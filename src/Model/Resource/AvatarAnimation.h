@@ -27,6 +27,11 @@ public:
     explicit AvatarAnimation(std::optional<std::string> id);
     AvatarAnimation(std::optional<std::string> id, std::vector<std::shared_ptr<AvatarResource>> objects);
 
+    // A new animation read from the text asset <id> of the archive
+    // <id>.assetbundle, with the archive's clip <id> (absent when it has
+    // none). Takes one reference of the archive.
+    static std::shared_ptr<AvatarAnimation> Load(const std::string& id);
+
     // "id: wave, objects: " + the dump of the objects.
     std::string ToString() const override;
 
