@@ -17,7 +17,8 @@ const ExclusivePolicy& ExclusivePolicy::Instance() {
 // body but not glasses.
 ExclusivePolicy::ExclusivePolicy() {
     constexpr std::int32_t Head = MeshResource::TypeHead, HeadSpecial = MeshResource::TypeHeadSpecial,
-                           Body = MeshResource::TypeBody, Suit = MeshResource::TypeSuit, Glass = MeshResource::TypeGlass;
+                           Body = MeshResource::TypeBody, Suit = MeshResource::TypeSuit,
+                           Glass = MeshResource::TypeGlass;
     const std::array<std::int32_t, 3> head{Head, HeadSpecial, Suit};
     const std::array<std::int32_t, 4> headSpecial{Head, HeadSpecial, Suit, Glass};
     const std::array<std::int32_t, 2> body{Body, Suit};

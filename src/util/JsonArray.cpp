@@ -13,8 +13,6 @@ std::string JsonArray::Wrap(std::string_view json) {
     return wrapped;
 }
 
-void JsonArray::NoArray() {
-    throw Lumek::FormatException("GetArray: the text is null, not a JSON array.");
-}
+void JsonArray::NoArray() { throw Lumek::FormatException("GetArray: the text is null, not a JSON array."); }
 
 }  // namespace LumekAvatar

@@ -273,7 +273,8 @@ private:
             const TValue value = (*list)[i];  // the action may grow the list under a reference
             action(value);
             if (list->size() != count)
-                throw Lumek::InvalidOperationException("ListMultimap: a list changed while its values were being walked.");
+                throw Lumek::InvalidOperationException(
+                    "ListMultimap: a list changed while its values were being walked.");
         }
     }
 
@@ -284,9 +285,9 @@ private:
     }
 
     std::vector<Slot> _slots;
-    std::vector<std::size_t> _vacated;                       // most recently freed last
+    std::vector<std::size_t> _vacated;                         // most recently freed last
     std::unordered_multimap<std::size_t, std::size_t> _index;  // key hash to slot
-    std::uint64_t _version = 0;                              // counts key additions, removals, clears
+    std::uint64_t _version = 0;                                // counts key additions, removals, clears
 };
 
 }  // namespace LumekAvatar

@@ -12,8 +12,6 @@ void Utils::AppendItem(std::string& dump, const std::string& text) {
     dump += text;
 }
 
-void Utils::AbsentElement() {
-    throw Lumek::ArgumentException("CompareLists: a list holds an absent element.");
-}
+void Utils::AbsentElement() { throw Lumek::ArgumentException("CompareLists: a list holds an absent element."); }
 
 }  // namespace LumekAvatar

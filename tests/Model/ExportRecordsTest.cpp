@@ -57,8 +57,9 @@ TEST(ExportConfig, AbsentMembersKeepTheConstructorValues) {
 
 TEST(ExportConfig, MalformedRequestsAreFormatErrors) {
     const char* cases[] = {R"({"duration":"40"})", R"({"accessory":"hat"})", R"({"properties":[{"width":1.5}]})",
-                           R"({"skin":3})", R"([{"path":"x"}])", R"({"path":"x")"};
-    for (const char* text : cases) EXPECT_THROW(Lumek::Json::FromJson<ExportConfig>(text), Lumek::FormatException) << text;
+                           R"({"skin":3})",        R"([{"path":"x"}])",      R"({"path":"x")"};
+    for (const char* text : cases)
+        EXPECT_THROW(Lumek::Json::FromJson<ExportConfig>(text), Lumek::FormatException) << text;
 }
 
 TEST(ExportConfig, TextFormShowsEverythingButTheKey) {
@@ -77,8 +78,9 @@ TEST(ExportConfig, TextFormShowsEverythingButTheKey) {
 
 TEST(ExportConfig, EmptyRequestTextFormAndAddProperty) {
     ExportConfig config;
-    EXPECT_EQ(config.ToString(),
-              "path: , exportPath: , reflection: , duration:0, face: , skin: , accessory: count: 0,  properties: count: 0");
+    EXPECT_EQ(
+        config.ToString(),
+        "path: , exportPath: , reflection: , duration:0, face: , skin: , accessory: count: 0,  properties: count: 0");
     config.AddProperty("jump", 32, 16, "jump_");
     config.AddProperty("jump", -1, 0, std::nullopt);
     ASSERT_EQ(config.properties.size(), 2u);
@@ -94,10 +96,12 @@ TEST(ExportResult, DocumentAndTextForm) {
     result.exportPath = "/data/out";
     result.AddProperty("wave_", 25);
     result.AddProperty("wave_", 50);
-    EXPECT_EQ(Lumek::Json::ToJson(result),
-              R"({"exportPath":"/data/out","properties":[{"fileName":"wave_","frames":25},{"fileName":"wave_","frames":50}]})");
-    EXPECT_EQ(result.ToString(),
-              "exportPath: /data/out, properties: count: 2\n  - fileName: wave_, frames:25\n  - fileName: wave_, frames:50");
+    EXPECT_EQ(
+        Lumek::Json::ToJson(result),
+        R"({"exportPath":"/data/out","properties":[{"fileName":"wave_","frames":25},{"fileName":"wave_","frames":50}]})");
+    EXPECT_EQ(
+        result.ToString(),
+        "exportPath: /data/out, properties: count: 2\n  - fileName: wave_, frames:25\n  - fileName: wave_, frames:50");
     EXPECT_EQ(ExportResult::Property().ToString(), "fileName: , frames:0");
     // The host's side reads the same document back.
     const auto read = Lumek::Json::FromJson<ExportResult>(Lumek::Json::ToJson(result));

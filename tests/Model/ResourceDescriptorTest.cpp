@@ -19,7 +19,8 @@ TEST(ResourceDescriptors, EqualityIsByIdAndMeshAndOneSided) {
     const auto mesh = std::make_shared<MeshResource>("p", "skin", 10, "m");
     const auto accessory = std::make_shared<AvatarAccessory>("p", "head", 20, "m");
     const auto withObjects = std::make_shared<AvatarAccessory>(
-        "p", "skin", 10, "m", std::vector<std::shared_ptr<MeshResource>>{std::make_shared<MeshResource>("q", "skin", 0, "n")});
+        "p", "skin", 10, "m",
+        std::vector<std::shared_ptr<MeshResource>>{std::make_shared<MeshResource>("q", "skin", 0, "n")});
     const auto otherMesh = std::make_shared<AvatarAccessory>("p", "skin", 10, "m2");
     const auto otherId = std::make_shared<AvatarAccessory>("P", "skin", 10, "m");
     const auto absentId = std::make_shared<AvatarResource>(std::nullopt, "x");
@@ -58,13 +59,15 @@ TEST(ResourceDescriptors, EqualRecordsHashAlikeAndPlainAndMeshHashApart) {
     EXPECT_EQ(a.GetHashCode(), b.GetHashCode());
     EXPECT_NE(AvatarResource("hat", "head").GetHashCode(), a.GetHashCode());
     // Absent texts hash as empty ones; the separator keeps id and mesh apart.
-    EXPECT_EQ(MeshResource(std::nullopt, "x", 0, std::nullopt).GetHashCode(), MeshResource("", "y", 1, "").GetHashCode());
+    EXPECT_EQ(MeshResource(std::nullopt, "x", 0, std::nullopt).GetHashCode(),
+              MeshResource("", "y", 1, "").GetHashCode());
     EXPECT_EQ(AvatarResource(std::nullopt, "x").GetHashCode(), AvatarResource("", "y").GetHashCode());
     EXPECT_NE(MeshResource("ab", "", 0, "c").GetHashCode(), MeshResource("a", "", 0, "bc").GetHashCode());
 }
 
 TEST(ResourceDescriptors, TextForms) {
-    const std::vector<std::shared_ptr<MeshResource>> objects{std::make_shared<MeshResource>("lens", "glasses", 30, "lens_mesh")};
+    const std::vector<std::shared_ptr<MeshResource>> objects{
+        std::make_shared<MeshResource>("lens", "glasses", 30, "lens_mesh")};
     const std::vector<std::shared_ptr<AvatarResource>> props{std::make_shared<AvatarResource>("flag", "hand_R")};
     struct Case {
         std::string text;
@@ -77,7 +80,8 @@ TEST(ResourceDescriptors, TextForms) {
         {MeshResource("a", "skin", -7, "m").ToString(), "id: a, attach: skin, type: -7, mesh: m"},
         {AvatarAccessory("a", "skin", 10, "m").ToString(), "id: a, attach: skin, type: 10, mesh: m, objects: count: 0"},
         {AvatarAccessory("g", "head", 30, "frame", objects).ToString(),
-         "id: g, attach: head, type: 30, mesh: frame, objects: count: 1\n  - id: lens, attach: glasses, type: 30, mesh: lens_mesh"},
+         "id: g, attach: head, type: 30, mesh: frame, objects: count: 1\n  - id: lens, attach: glasses, type: 30, "
+         "mesh: lens_mesh"},
         {AvatarAnimation("idle").ToString(), "id: idle, objects: count: 0"},
         {AvatarAnimation("wave", props).ToString(), "id: wave, objects: count: 1\n  - id: flag, attach: hand_R"},
     };

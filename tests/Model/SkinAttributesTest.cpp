@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <string>
-
 #include <glm/vec4.hpp>
+#include <string>
 
 #include "Model/Resource/SkinAttributes.h"
 #include "engine/core/Exceptions.h"
@@ -52,12 +51,23 @@ TEST(SkinAttributes, BadIdsFailWithTheirKindOfError) {
         Failure failure;
     };
     const Case cases[] = {
-        {"", Failure::Format},           {"  ", Failure::Format},           {"abc", Failure::Format},
-        {"1.5", Failure::Format},        {"1 2", Failure::Format},          {"0x10", Failure::Format},
-        {"12a", Failure::Format},        {"+-1", Failure::Format},          {"-", Failure::Format},
-        {"99999999999x", Failure::Format}, {"2147483648", Failure::Overflow}, {"-2147483649", Failure::Overflow},
-        {"99999999999", Failure::Overflow}, {"21", Failure::Index},          {"-1", Failure::Index},
-        {"2147483647", Failure::Index},  {"-2147483648", Failure::Index},
+        {"", Failure::Format},
+        {"  ", Failure::Format},
+        {"abc", Failure::Format},
+        {"1.5", Failure::Format},
+        {"1 2", Failure::Format},
+        {"0x10", Failure::Format},
+        {"12a", Failure::Format},
+        {"+-1", Failure::Format},
+        {"-", Failure::Format},
+        {"99999999999x", Failure::Format},
+        {"2147483648", Failure::Overflow},
+        {"-2147483649", Failure::Overflow},
+        {"99999999999", Failure::Overflow},
+        {"21", Failure::Index},
+        {"-1", Failure::Index},
+        {"2147483647", Failure::Index},
+        {"-2147483648", Failure::Index},
     };
     for (const auto& c : cases) {
         switch (c.failure) {

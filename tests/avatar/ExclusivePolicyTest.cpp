@@ -21,15 +21,16 @@ TEST(ExclusivePolicy, IsExclusive) {
         bool exclusive;
     };
     const Case cases[] = {
-        {10, {10}, false},         {10, {21}, true},  {10, {20, 30}, false},          {10, {11}, true},
-        {11, {30}, true},          {11, {20}, false}, {30, {11}, true},               {30, {10, 20, 21}, false},
-        {30, {30}, false},         {21, {30}, false}, {21, {20}, true},               {21, {10, 11}, true},
-        {20, {}, false},           {20, {21}, true},  {20, {10, 11, 30}, false},      {40, {10, 11, 20, 21, 30}, false},
-        {0, {0}, false},           {10, {40}, false},
+        {10, {10}, false}, {10, {21}, true},  {10, {20, 30}, false},     {10, {11}, true},
+        {11, {30}, true},  {11, {20}, false}, {30, {11}, true},          {30, {10, 20, 21}, false},
+        {30, {30}, false}, {21, {30}, false}, {21, {20}, true},          {21, {10, 11}, true},
+        {20, {}, false},   {20, {21}, true},  {20, {10, 11, 30}, false}, {40, {10, 11, 20, 21, 30}, false},
+        {0, {0}, false},   {10, {40}, false},
     };
     const auto& policy = ExclusivePolicy::Instance();
     for (const auto& c : cases) {
-        EXPECT_EQ(policy.IsExclusive(c.target, c.worn), c.exclusive) << c.target << " against " << ::testing::PrintToString(c.worn);
+        EXPECT_EQ(policy.IsExclusive(c.target, c.worn), c.exclusive)
+            << c.target << " against " << ::testing::PrintToString(c.worn);
         EXPECT_EQ(policy.IsExclusive(c.target, std::set<std::int32_t>(c.worn.begin(), c.worn.end())), c.exclusive)
             << c.target << " against a set";
     }
@@ -42,8 +43,10 @@ TEST(ExclusivePolicy, RowsInTableOrder) {
         Codes row;
     };
     const Case cases[] = {
-        {10, true, {10, 11, 21}}, {11, true, {10, 11, 21, 30}}, {20, true, {20, 21}}, {21, true, {10, 11, 20, 21}},
-        {30, true, {11, 30}},     {0, false, {}},               {40, false, {}},      {-10, false, {}},
+        {10, true, {10, 11, 21}}, {11, true, {10, 11, 21, 30}},
+        {20, true, {20, 21}},     {21, true, {10, 11, 20, 21}},
+        {30, true, {11, 30}},     {0, false, {}},
+        {40, false, {}},          {-10, false, {}},
     };
     for (const auto& c : cases) {
         auto row = std::make_shared<const Codes>(Codes{1});

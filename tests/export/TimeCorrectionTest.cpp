@@ -17,8 +17,8 @@ TEST(TimeCorrection, Gcd) {
     struct Case {
         std::int32_t a, b, gcd;
     };
-    const Case cases[] = {{0, 25, 25}, {25, 0, 25}, {10, 30, 10}, {30, 10, 10}, {16, 24, 8},
-                          {34, 23, 1}, {0, 1000, 1000}, {100, 3, 1}, {12, 18, 6}, {7, 7, 7}};
+    const Case cases[] = {{0, 25, 25}, {25, 0, 25},     {10, 30, 10}, {30, 10, 10}, {16, 24, 8},
+                          {34, 23, 1}, {0, 1000, 1000}, {100, 3, 1},  {12, 18, 6},  {7, 7, 7}};
     for (const auto& c : cases) EXPECT_EQ(TimeCorrection::Gcd(c.a, c.b), c.gcd) << c.a << ", " << c.b;
 }
 
@@ -27,8 +27,8 @@ TEST(TimeCorrection, GroupsOfCommonIntervals) {
         std::int32_t duration, framesToCorrect, framesPerGroup, groupSpan;
     };
     const Case cases[] = {
-        {1, 0, 1, 1},     {16, 4, 31, 500},   {20, 0, 1, 20},     {33, 1, 3, 100},
-        {40, 0, 1, 40},   {41, 2, 3, 125},    {42, 34, 23, 1000}, {66, 2, 3, 200},
+        {1, 0, 1, 1},        {16, 4, 31, 500},    {20, 0, 1, 20},     {33, 1, 3, 100},
+        {40, 0, 1, 40},      {41, 2, 3, 125},     {42, 34, 23, 1000}, {66, 2, 3, 200},
         {300, 100, 3, 1000}, {600, 400, 1, 1000}, {1000, 0, 1, 1000},
     };
     for (const auto& c : cases) {
@@ -46,9 +46,9 @@ TEST(TimeCorrection, TimesMultiplyWholeMillisecondsBySinglePrecisionThousandths)
         std::int32_t duration, frame, milliseconds;
     };
     const Case cases[] = {
-        {40, 0, 0},      {40, 25, 1000}, {33, 1, 33},     {33, 2, 66},    {33, 30, 1000},  {33, 300, 10000},
-        {42, 1, 43},     {42, 23, 1000}, {300, 1, 333},   {300, 9, 3000}, {600, 1, 1000},  {600, 3, 3000},
-        {1000, 7, 7000}, {1, 1000, 1000}, {16, 31, 500},  {20, 150, 3000},
+        {40, 0, 0},      {40, 25, 1000},  {33, 1, 33},   {33, 2, 66},     {33, 30, 1000}, {33, 300, 10000},
+        {42, 1, 43},     {42, 23, 1000},  {300, 1, 333}, {300, 9, 3000},  {600, 1, 1000}, {600, 3, 3000},
+        {1000, 7, 7000}, {1, 1000, 1000}, {16, 31, 500}, {20, 150, 3000},
     };
     for (const auto& c : cases)
         EXPECT_EQ(TimeCorrection(c.duration).GetCorrectedTime(c.frame), static_cast<float>(c.milliseconds) * 0.001f)
@@ -76,7 +76,8 @@ TEST(TimeCorrection, EveryIntervalKeepsWholeSecondsExact) {
             ASSERT_GT(now, Milliseconds(correction.GetCorrectedTime(frame - 1))) << duration << " ms, frame " << frame;
             ASSERT_EQ(now, frame * 1000 / whole) << duration << " ms, frame " << frame;
             if (frame >= whole) {
-                ASSERT_EQ(now - Milliseconds(correction.GetCorrectedTime(frame - static_cast<std::int32_t>(whole))), 1000)
+                ASSERT_EQ(now - Milliseconds(correction.GetCorrectedTime(frame - static_cast<std::int32_t>(whole))),
+                          1000)
                     << duration << " ms, frame " << frame;
             }
             if (frame % perGroup == 0) {

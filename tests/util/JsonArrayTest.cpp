@@ -73,7 +73,8 @@ TEST(JsonArray, ListsRoundTrip) {
 
 TEST(JsonArray, TextsThatAreNoArrayOfTheElementTypeAreFormatErrors) {
     const char* cases[] = {"", "[1,", "{}", "\"x\"", "null", "[\"a\"]", "[1.5]", "[1] x", "[1]}, {\"y\": 2"};
-    for (const char* text : cases) EXPECT_THROW(JsonArray::GetArray<std::int32_t>(text), Lumek::FormatException) << text;
+    for (const char* text : cases)
+        EXPECT_THROW(JsonArray::GetArray<std::int32_t>(text), Lumek::FormatException) << text;
 }
 
 }  // namespace

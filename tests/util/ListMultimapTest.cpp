@@ -196,7 +196,9 @@ TEST(ListMultimap, ChangingTheKeysDuringAWalkFails) {
             map.Add(3, 3);
             auto walk = [&] {
                 if (viaForEach) {
-                    map.ForEach([&](std::int32_t value) { if (value == 1) c.change(map); });
+                    map.ForEach([&](std::int32_t value) {
+                        if (value == 1) c.change(map);
+                    });
                 } else {
                     for (std::int32_t key : map.Keys())
                         if (key == 1) c.change(map);
@@ -204,7 +206,8 @@ TEST(ListMultimap, ChangingTheKeysDuringAWalkFails) {
             };
             const bool fails = viaForEach ? c.forEachFails : c.keyWalkFails;
             if (fails) {
-                EXPECT_THROW(walk(), Lumek::InvalidOperationException) << c.name << (viaForEach ? ", ForEach" : ", Keys");
+                EXPECT_THROW(walk(), Lumek::InvalidOperationException)
+                    << c.name << (viaForEach ? ", ForEach" : ", Keys");
             } else {
                 EXPECT_NO_THROW(walk()) << c.name << (viaForEach ? ", ForEach" : ", Keys");
             }

@@ -27,8 +27,8 @@ TEST(UtilsDump, ListsOfEveryElementKind) {
     const std::vector<std::optional<std::string>> texts{"a", std::nullopt, "b"};
     const std::vector<std::int32_t> numbers{10, 30};
     const std::array<std::int32_t, 2> array{-1, 7};
-    const std::vector<std::shared_ptr<AvatarResource>> records{
-        std::make_shared<AvatarResource>("p", "hand_R"), nullptr, std::make_shared<MeshResource>("m", "skin", 10, "x")};
+    const std::vector<std::shared_ptr<AvatarResource>> records{std::make_shared<AvatarResource>("p", "hand_R"), nullptr,
+                                                               std::make_shared<MeshResource>("m", "skin", 10, "x")};
     struct Case {
         const char* name;
         std::string dump;
@@ -93,10 +93,14 @@ TEST(UtilsCompareLists, MultisetsOfTexts) {
 
 TEST(UtilsCompareLists, RecordsCompareByTheirOwnEquality) {
     using List = std::vector<std::shared_ptr<AvatarResource>>;
-    const List props{std::make_shared<AvatarResource>("flag", "hand_R"), std::make_shared<AvatarResource>("hat", "head")};
-    const List reloaded{std::make_shared<AvatarResource>("hat", "head"), std::make_shared<AvatarResource>("flag", "hand_L")};
-    const List other{std::make_shared<AvatarResource>("hat", "head"), std::make_shared<AvatarResource>("cane", "hand_L")};
-    const List meshes{std::make_shared<MeshResource>("hat", "head", 0, "m"), std::make_shared<MeshResource>("flag", "hand_R", 0, "m")};
+    const List props{std::make_shared<AvatarResource>("flag", "hand_R"),
+                     std::make_shared<AvatarResource>("hat", "head")};
+    const List reloaded{std::make_shared<AvatarResource>("hat", "head"),
+                        std::make_shared<AvatarResource>("flag", "hand_L")};
+    const List other{std::make_shared<AvatarResource>("hat", "head"),
+                     std::make_shared<AvatarResource>("cane", "hand_L")};
+    const List meshes{std::make_shared<MeshResource>("hat", "head", 0, "m"),
+                      std::make_shared<MeshResource>("flag", "hand_R", 0, "m")};
     EXPECT_TRUE(Utils::CompareLists(props, reloaded));
     EXPECT_FALSE(Utils::CompareLists(props, other));
     // Mesh resources hash apart from plain resources of the same ids.

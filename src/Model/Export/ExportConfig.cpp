@@ -21,10 +21,10 @@ void ExportConfig::AddProperty(std::optional<std::string> animation, std::int32_
 }
 
 std::string ExportConfig::ToString() const {
-    return Lumek::Format("path: {0}, exportPath: {1}, reflection: {2}, duration:{3}, face: {4}, skin: {5}, "
-                         "accessory: {6},  properties: {7}",
-                         path, exportPath, reflection, duration, face, skin, Utils::Dump(accessory),
-                         Utils::Dump(properties));
+    return Lumek::Format(
+        "path: {0}, exportPath: {1}, reflection: {2}, duration:{3}, face: {4}, skin: {5}, "
+        "accessory: {6},  properties: {7}",
+        path, exportPath, reflection, duration, face, skin, Utils::Dump(accessory), Utils::Dump(properties));
 }
 
 }  // namespace LumekAvatar::Model::Export

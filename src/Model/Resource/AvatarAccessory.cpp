@@ -14,6 +14,8 @@ AvatarAccessory::AvatarAccessory(std::optional<std::string> id, std::optional<st
                                  std::optional<std::string> mesh, std::vector<std::shared_ptr<MeshResource>> objects)
     : MeshResource(std::move(id), std::move(attach), type, std::move(mesh)), objects(std::move(objects)) {}
 
-std::string AvatarAccessory::ToString() const { return MeshResource::ToString() + ", objects: " + Utils::Dump(objects); }
+std::string AvatarAccessory::ToString() const {
+    return MeshResource::ToString() + ", objects: " + Utils::Dump(objects);
+}
 
 }  // namespace LumekAvatar::Model::Resource

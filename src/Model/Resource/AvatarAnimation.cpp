@@ -11,6 +11,8 @@ AvatarAnimation::AvatarAnimation(std::optional<std::string> id) : AvatarAnimatio
 AvatarAnimation::AvatarAnimation(std::optional<std::string> id, std::vector<std::shared_ptr<AvatarResource>> objects)
     : id(std::move(id)), objects(std::move(objects)) {}
 
-std::string AvatarAnimation::ToString() const { return "id: " + id.value_or("") + ", objects: " + Utils::Dump(objects); }
+std::string AvatarAnimation::ToString() const {
+    return "id: " + id.value_or("") + ", objects: " + Utils::Dump(objects);
+}
 
 }  // namespace LumekAvatar::Model::Resource

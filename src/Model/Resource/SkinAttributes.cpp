@@ -12,16 +12,19 @@ namespace LumekAvatar::Model::Resource {
 // Skin colours run from light to dark; the darker entries get lighter shadow
 // and light colours.
 const std::array<std::string_view, SkinAttributes::PaletteSize> SkinAttributes::SkinColors = {
-    "#ECDBD2", "#E9D7CE", "#E8D4C9", "#E0D0C7", "#DDCABF", "#D9C7BD", "#CCBBB0", "#C5B0A3", "#AD988A", "#A8968A", "#A48C79",
-    "#A18974", "#99826E", "#967C64", "#91765E", "#89725C", "#846C56", "#76604E", "#6C5848", "#634E3F", "#5E4A3E",
+    "#ECDBD2", "#E9D7CE", "#E8D4C9", "#E0D0C7", "#DDCABF", "#D9C7BD", "#CCBBB0",
+    "#C5B0A3", "#AD988A", "#A8968A", "#A48C79", "#A18974", "#99826E", "#967C64",
+    "#91765E", "#89725C", "#846C56", "#76604E", "#6C5848", "#634E3F", "#5E4A3E",
 };
 const std::array<std::string_view, SkinAttributes::PaletteSize> SkinAttributes::ShadowColors = {
-    "#1F1316", "#1F1316", "#1F1316", "#2E1414", "#30151A", "#331211", "#542F24", "#542B23", "#9F6E6B", "#985A45", "#9F6E6B",
-    "#9F6E6B", "#9F6662", "#9F6E6B", "#A46F6B", "#9F6E6B", "#9F6E6B", "#D9A4A0", "#DDA3A0", "#FDCCC9", "#F1D9D9",
+    "#1F1316", "#1F1316", "#1F1316", "#2E1414", "#30151A", "#331211", "#542F24",
+    "#542B23", "#9F6E6B", "#985A45", "#9F6E6B", "#9F6E6B", "#9F6662", "#9F6E6B",
+    "#A46F6B", "#9F6E6B", "#9F6E6B", "#D9A4A0", "#DDA3A0", "#FDCCC9", "#F1D9D9",
 };
 const std::array<std::string_view, SkinAttributes::PaletteSize> SkinAttributes::LightColors = {
-    "#606060", "#606060", "#606060", "#606060", "#606060", "#606060", "#5B5B5B", "#9C9C9C", "#A6A6A6", "#CFCFCF", "#D9D9D9",
-    "#D9D9D9", "#FFFFFF", "#FFFFFF", "#FFFFFF", "#FFFFFF", "#FFFFFF", "#FFFFFF", "#FFFFFF", "#FFFFFF", "#FFFFFF",
+    "#606060", "#606060", "#606060", "#606060", "#606060", "#606060", "#5B5B5B",
+    "#9C9C9C", "#A6A6A6", "#CFCFCF", "#D9D9D9", "#D9D9D9", "#FFFFFF", "#FFFFFF",
+    "#FFFFFF", "#FFFFFF", "#FFFFFF", "#FFFFFF", "#FFFFFF", "#FFFFFF", "#FFFFFF",
 };
 
 namespace {
@@ -78,7 +81,8 @@ std::shared_ptr<SkinAttributes> SkinAttributes::Find(std::string_view id) {
     if (index < 0 || index >= PaletteSize)
         throw Lumek::IndexOutOfRangeException(
             Lumek::Format("The skin palette id {0} is outside the palette (0 to {1}).", index, PaletteSize - 1));
-    return std::shared_ptr<SkinAttributes>(new SkinAttributes(SkinColors[index], ShadowColors[index], LightColors[index]));
+    return std::shared_ptr<SkinAttributes>(
+        new SkinAttributes(SkinColors[index], ShadowColors[index], LightColors[index]));
 }
 
 }  // namespace LumekAvatar::Model::Resource

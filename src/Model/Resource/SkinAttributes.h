@@ -1,9 +1,8 @@
 #pragma once
 #include <array>
+#include <glm/vec4.hpp>
 #include <memory>
 #include <string_view>
-
-#include <glm/vec4.hpp>
 
 #include "engine/core/Object.h"
 
