@@ -28,8 +28,8 @@ void WriteFileSet(const std::filesystem::path& dir, const FileSet& files, const 
     // leaves no half-written set behind.
     FileSet stored;
     for (const auto& [name, bytes] : files) {
-        const std::filesystem::path relative(name);
-        if (relative.empty() || relative.is_absolute() || relative.lexically_normal().string().starts_with("..")) {
+        const std::filesystem::path relative = std::filesystem::path(name).lexically_normal();
+        if (relative.empty() || relative.is_absolute() || *relative.begin() == "..") {
             throw ArgumentException("File set path " + name + " is not inside the directory.");
         }
         stored[name] = key.empty() ? bytes
