@@ -112,7 +112,7 @@ void Avatar::RefreshCurrentAccessories() {
     // too, but only accessories count as worn.
     for (const auto& resource : _componentsByRes.Keys())
         if (auto accessory = std::dynamic_pointer_cast<AvatarAccessory>(resource))
-            _currentAccessories.Add(accessory->type, std::move(accessory));
+            _currentAccessories.Add(accessory->type, accessory);
     Log::InfoFormat("RefreshCurrentAccessories: {0}", _currentAccessories);
 }
 
