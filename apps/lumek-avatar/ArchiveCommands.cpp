@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <set>
+#include <stdexcept>
 #include <span>
 
 #include "CliArguments.h"
@@ -102,7 +103,12 @@ int Inspect(const std::vector<std::string>& args) {
     const std::string key = KeyFromArguments(arguments);
     Bytes bytes = Lumek::Files::ReadAllBytes(path);
     if (!key.empty()) bytes = Lumek::Crypto::AesEcbDecrypt(bytes, KeyBytes(key), Lumek::Crypto::Padding::Zeros);
-    const auto zip = Lumek::ZipArchive::Open(std::move(bytes));
+    std::unique_ptr<Lumek::ZipArchive> zip;
+    try {
+        zip = Lumek::ZipArchive::Open(std::move(bytes));
+    } catch (const std::exception& e) {
+        throw std::runtime_error(path + ": " + e.what() + (key.empty() ? "" : " (is the key right?)"));
+    }
     std::printf("%s\n", path.c_str());
     for (const auto& entry : zip->EntryNames()) {
         const Bytes data = zip->Read(entry);
