@@ -1,0 +1,78 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Model/Export/ExportConfig.h"
+#include "engine/core/Ref.h"
+#include "export/AvatarExport.h"
+#include "export/TimeCorrection.h"
+
+namespace Lumek {
+class Animation;
+class Camera;
+class RenderTexture;
+class SceneObject;
+class Texture2D;
+}  // namespace Lumek
+
+namespace LumekAvatar {
+
+class FrameWriter;
+
+// The off-screen staging of one requested animation: a container far from
+// the preview with its own camera, render target and fully composed avatar
+// (skin, face, the entry's animation, every requested accessory).
+class AvatarExport::ExportScene {
+public:
+    // Largest frame width and height accepted.
+    static constexpr std::int32_t MaxFrameSize = 8192;
+
+    // Builds the scene of entry `index` of the request. An interval outside
+    // 1 to 1000 ms or a frame size outside 1 to MaxFrameSize is an
+    // ArgumentException before anything is made; a failure while composing
+    // the avatar removes what was made and is passed on.
+    ExportScene(std::shared_ptr<ExportConfig> config, std::int32_t index);
+    ~ExportScene();
+    ExportScene(const ExportScene&) = delete;
+    ExportScene& operator=(const ExportScene&) = delete;
+
+    const std::shared_ptr<ExportConfig::Property> property;  // this scene's request entry
+    Lumek::Ref<Lumek::Camera> camera;
+    std::int32_t maxFrames = 0;  // the clip's length in frame intervals, rounded up
+
+    // Poses every animation under the container at the frame's corrected time
+    // and renders the camera once.
+    void SetFrame(std::int32_t frame);
+    // Reads the frame last rendered back and queues it on `writer` as
+    // "<exportPath>/<fileName><NNN>.png" (NNN = frame + 1, at least three
+    // digits), when its time lies within the clip. Leaves the scene's target
+    // as the active render target.
+    void CaptureFrame(FrameWriter& writer);
+    // Removes the scene's objects at the end of the frame.
+    void Destroy();
+
+    // The file of frame index `frame` of this scene.
+    std::string FramePath(std::int32_t frame) const;
+
+private:
+    void Compose(std::int32_t index);
+    // Whatever the scene made goes at the end of the frame.
+    void Release();
+
+    std::shared_ptr<ExportConfig> _config;
+    TimeCorrection _timeCorrection;
+    Lumek::Ref<Lumek::SceneObject> _container;
+    std::string _containerName;
+    Lumek::Ref<Lumek::Animation> _animation;  // the skeleton's player
+    std::optional<std::vector<Lumek::Ref<Lumek::Animation>>> _internalAnimations;
+    bool _enabled = true;  // the frame last set lies within the clip
+    std::shared_ptr<Lumek::RenderTexture> _target;
+    std::shared_ptr<Lumek::Texture2D> _texture;
+    std::int32_t _currentFrame = 0;
+    bool _destroyed = false;
+};
+
+}  // namespace LumekAvatar
