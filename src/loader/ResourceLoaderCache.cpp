@@ -75,7 +75,7 @@ std::shared_ptr<SceneObject> ResourceLoader::LoadSceneObject(const std::string& 
 }
 
 std::shared_ptr<SceneObject> ResourceLoader::LoadSceneObject(const std::string& path, const std::string& name) {
-    Log::Info("Load SceneObject path=" + path + ", name=" + name);
+    Log::InfoFormat("Load SceneObject path={0}, name={1}", path, name);
     const auto archive = LoadAssetArchive(path);
     const auto original = archive->LoadAsset<SceneObject>(name);
     if (!original) throw Lumek::ArgumentException("The asset archive " + path + " holds no scene object " + name);
@@ -85,13 +85,13 @@ std::shared_ptr<SceneObject> ResourceLoader::LoadSceneObject(const std::string& 
 
 std::shared_ptr<Lumek::AnimationClip> ResourceLoader::LoadAnimationClip(const std::string& path,
                                                                         const std::string& name) {
-    Log::Info("Load AnimationClip: path=" + path + ", name=" + name);
+    Log::InfoFormat("Load AnimationClip: path={0}, name={1}", path, name);
     return LoadAssetArchive(path)->LoadAsset<Lumek::AnimationClip>(name);
 }
 
 void ResourceLoader::UnloadSceneObject(const std::string& name) {
     const std::string resolved = ResolvePath(name + ArchiveExtension);
-    Log::Info("Unload SceneObject path=" + resolved + ", name=" + name);
+    Log::InfoFormat("Unload SceneObject path={0}, name={1}", resolved, name);
     const auto entry = ReferenceCountByPath.find(resolved);
     if (entry == ReferenceCountByPath.end()) return;
     if (!entry->second.Release()) {
@@ -103,7 +103,7 @@ void ResourceLoader::UnloadSceneObject(const std::string& name) {
     const auto archive = entry->second.Data();
     ReferenceCountByPath.erase(entry);
     archive->Unload(true);
-    Log::Info(">>> SceneObject path=" + resolved + ", name=" + name + " unloaded.");
+    Log::InfoFormat(">>> SceneObject path={0}, name={1} unloaded.", resolved, name);
 }
 
 std::optional<std::int32_t> ResourceLoader::ReferenceCount(const std::string& path) {
@@ -119,7 +119,9 @@ namespace {
 template <class R>
 void DestroyOwnMainTextures(const SceneObject& target) {
     for (auto* renderer : target.GetComponentsInChildren<R>()) {
-        const auto material = renderer->material();
+        // An own instance starts as a copy of the shared material with the
+        // same texture, so a renderer without one need not make one here.
+        const auto material = renderer->HasOwnMaterial(0) ? renderer->material() : renderer->sharedMaterial();
         if (!material || !material->LiveMainTexture() || IsStored(material->mainTexture.get())) continue;
         Lumek::EngineObject::DestroyImmediate(material->mainTexture);
     }
