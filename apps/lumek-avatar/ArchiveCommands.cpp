@@ -97,18 +97,10 @@ void PrintModel(const std::string& entry, const Bytes& bytes) {
         std::printf("  %s  animation clip, %s s\n", clip.name.c_str(), Lumek::FloatText(clip.length).c_str());
 }
 
-int Inspect(const std::vector<std::string>& args) {
-    CliArguments arguments(args, {"key", "key-file"});
-    const std::string& path = arguments.Required(0, "archive");
-    const std::string key = KeyFromArguments(arguments);
+void PrintArchive(const std::string& path, const std::string& key) {
     Bytes bytes = Lumek::Files::ReadAllBytes(path);
     if (!key.empty()) bytes = Lumek::Crypto::AesEcbDecrypt(bytes, KeyBytes(key), Lumek::Crypto::Padding::Zeros);
-    std::unique_ptr<Lumek::ZipArchive> zip;
-    try {
-        zip = Lumek::ZipArchive::Open(std::move(bytes));
-    } catch (const std::exception& e) {
-        throw std::runtime_error(path + ": " + e.what() + (key.empty() ? "" : " (is the key right?)"));
-    }
+    const auto zip = Lumek::ZipArchive::Open(std::move(bytes));
     std::printf("%s\n", path.c_str());
     for (const auto& entry : zip->EntryNames()) {
         const Bytes data = zip->Read(entry);
@@ -123,6 +115,17 @@ int Inspect(const std::vector<std::string>& args) {
         } else {
             std::printf("  %s  (not an asset)\n", entry.c_str());
         }
+    }
+}
+
+int Inspect(const std::vector<std::string>& args) {
+    CliArguments arguments(args, {"key", "key-file"});
+    const std::string& path = arguments.Required(0, "archive");
+    const std::string key = KeyFromArguments(arguments);
+    try {
+        PrintArchive(path, key);
+    } catch (const std::exception& e) {
+        throw std::runtime_error(path + ": " + e.what() + (key.empty() ? "" : " (is the key right?)"));
     }
     return 0;
 }
