@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -84,6 +85,10 @@ private:
     void AttachAccessory(const std::shared_ptr<AvatarAccessory>& accessory);
     void AttachMeshTexture(const std::shared_ptr<MeshResource>& resource);
     void AttachComponent(const std::shared_ptr<AvatarResource>& resource);
+    // Attaches a freshly loaded object, then runs `then`. An object that ends
+    // up unrecorded, however the attachment ends, is discarded.
+    void AttachLoaded(const std::shared_ptr<Lumek::SceneObject>& object, const std::shared_ptr<AvatarResource>& resource,
+                      bool allowDuplicate, const std::function<void()>& then);
     bool AttachComponent(Lumek::SceneObject& target, const std::shared_ptr<AvatarResource>& resource,
                          bool allowDuplicate);
     bool AttachComponentOnBone(Lumek::SceneObject& target, const std::string& boneName);

@@ -1,4 +1,5 @@
 #include <exception>
+#include <functional>
 
 #include "avatar/Avatar.h"
 #include "engine/core/Exceptions.h"
@@ -22,25 +23,23 @@ void Avatar::AttachAccessory(const std::shared_ptr<AvatarAccessory>& accessory) 
 }
 
 void Avatar::AttachMeshTexture(const std::shared_ptr<MeshResource>& resource) {
-    auto object = ResourceLoader::LoadSceneObject(resource->mesh.value_or(""));
-    bool attached = false;
-    try {
-        attached = AttachComponent(*object, resource, false);
-        ApplyMeshTexture(*object, *resource);
-    } catch (...) {
-        if (!attached) Discard(object, *resource);
-        throw;
-    }
-    if (!attached) Discard(object, *resource);
+    const auto object = ResourceLoader::LoadSceneObject(resource->mesh.value_or(""));
+    AttachLoaded(object, resource, false, [&] { ApplyMeshTexture(*object, *resource); });
 }
 
 void Avatar::AttachComponent(const std::shared_ptr<AvatarResource>& resource) {
-    auto object = ResourceLoader::LoadSceneObject(resource->id.value_or(""));
+    const auto object = ResourceLoader::LoadSceneObject(resource->id.value_or(""));
+    AttachLoaded(object, resource, true, {});
+}
+
+void Avatar::AttachLoaded(const std::shared_ptr<SceneObject>& object, const std::shared_ptr<AvatarResource>& resource,
+                          bool allowDuplicate, const std::function<void()>& then) {
     bool attached = false;
     try {
-        attached = AttachComponent(*object, resource, true);
+        attached = AttachComponent(*object, resource, allowDuplicate);
+        if (then) then();
     } catch (...) {
-        Discard(object, *resource);
+        if (!attached) Discard(object, *resource);
         throw;
     }
     if (!attached) Discard(object, *resource);
