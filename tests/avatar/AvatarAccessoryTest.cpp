@@ -95,7 +95,10 @@ INSTANTIATE_TEST_SUITE_P(
                        "SetAccessory: attaching default objects for 20 > count: 1\n  - " + Text("B"),
                        "SetAccessory: exclusive types for 20 > count: 2\n  - 20\n  - 21",
                        "SetAccessory: detaching exclusive objects for 20 > count: 1\n  - " + Text("B"),
-                       "SetAccessory: detaching exclusive objects for 21 > count: 1\n  - " + Text("S")}},
+                       "SetAccessory: detaching exclusive objects for 21 > count: 1\n  - " + Text("S"),
+                       "RefreshCurrentAccessories: ListMultimap(3)\n21 => " + Text("S") + " \n10 => " + Text("A") +
+                           " \n20 => " + Text("B") + " ",
+                       "SetAccessory: complete > ListMultimap(2)\n20 => " + Text("C") + " \n10 => " + Text("A") + " "}},
         // The default step puts on every free type's defaults without asking
         // the table, so H joins G although the two exclude each other.
         AccessoryCase{"DefaultStepDoesNotConsultTheTable",
@@ -109,7 +112,8 @@ INSTANTIATE_TEST_SUITE_P(
                       {{S::Set, "S"}, {S::Unset, "S"}},
                       {"A", "B"},
                       "",
-                      {"UnsetAccessory: current types count: 0"}},
+                      {"UnsetAccessory: current types count: 0",
+                       "UnsetAccessory: complete > ListMultimap(2)\n10 => " + Text("A") + " \n20 => " + Text("B") + " "}},
         AccessoryCase{"UnsetSkipsADefaultThatConflicts",
                       {"H"},
                       {{S::Set, "G"}, {S::Set, "K"}, {S::Unset, "K"}},

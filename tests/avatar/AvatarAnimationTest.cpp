@@ -117,6 +117,20 @@ TEST_F(AvatarAnimationTest, PropThatStaysIsTheSameObject) {
     EXPECT_EQ(balloon.Get(), Bone(avatar, "hand").GetTransform().Children().back().get());
 }
 
+TEST_F(AvatarAnimationTest, SwitchIsLoggedStepByStep) {
+    Avatar& avatar = MakeAvatar();
+    avatar.SetAnimation("jump");
+    avatar.SetAnimation("idle");
+    std::vector<std::string> lines;
+    for (const auto& line : Lines())
+        if (line.starts_with("SetAnimation") || line.starts_with("> Unload") || line.starts_with("UnloadAnimation"))
+            lines.push_back(line);
+    EXPECT_EQ(lines, (std::vector<std::string>{"SetAnimation: id: jump, objects: count: 1\n  - id: balloon, attach: hand",
+                                               "> Unload animation objects: current=0, new=1",
+                                               "SetAnimation: id: idle, objects: count: 0", "UnloadAnimationClip: jump",
+                                               "> Unload animation objects: current=1, new=0"}));
+}
+
 TEST_F(AvatarAnimationTest, ThePlayerLoopsTheClipOnTheSkeleton) {
     Avatar& avatar = MakeAvatar();
     avatar.SetAnimation("wave");
