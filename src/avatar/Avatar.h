@@ -87,8 +87,9 @@ private:
     void AttachComponent(const std::shared_ptr<AvatarResource>& resource);
     // Attaches a freshly loaded object, then runs `then`. An object that ends
     // up unrecorded, however the attachment ends, is discarded.
-    void AttachLoaded(const std::shared_ptr<Lumek::SceneObject>& object, const std::shared_ptr<AvatarResource>& resource,
-                      bool allowDuplicate, const std::function<void()>& then);
+    void AttachLoaded(const std::shared_ptr<Lumek::SceneObject>& object,
+                      const std::shared_ptr<AvatarResource>& resource, bool allowDuplicate,
+                      const std::function<void()>& then);
     bool AttachComponent(Lumek::SceneObject& target, const std::shared_ptr<AvatarResource>& resource,
                          bool allowDuplicate);
     bool AttachComponentOnBone(Lumek::SceneObject& target, const std::string& boneName);

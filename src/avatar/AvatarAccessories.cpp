@@ -46,8 +46,9 @@ void Avatar::SetAccessory(std::shared_ptr<AvatarAccessory> accessory) {
     const bool known = policy.GetExclusiveTypes(accessory->type, exclusive);
     Log::InfoFormat("SetAccessory: exclusive types for {0} > {1}", accessory->type, Utils::Dump(exclusive.get()));
     if (!known)
-        throw Lumek::ArgumentException(Lumek::Format("SetAccessory: {0} has the accessory type {1}, which has no exclusivity rule",
-                                                     accessory->id, accessory->type));
+        throw Lumek::ArgumentException(
+            Lumek::Format("SetAccessory: {0} has the accessory type {1}, which has no exclusivity rule", accessory->id,
+                          accessory->type));
 
     for (const std::int32_t type : *exclusive) {
         std::shared_ptr<Accessories::List> worn;
@@ -97,7 +98,8 @@ void Avatar::SetDefaultAccessory(const std::vector<std::shared_ptr<AvatarAccesso
     for (const auto& accessory : list)
         if (!accessory) throw Lumek::ArgumentException("SetDefaultAccessory: the list holds an absent accessory");
     _defaultAccessories.Clear();
-    _defaultAccessories.ConvertAll(list, [](const std::shared_ptr<AvatarAccessory>& accessory) { return accessory->type; });
+    _defaultAccessories.ConvertAll(list,
+                                   [](const std::shared_ptr<AvatarAccessory>& accessory) { return accessory->type; });
     Log::InfoFormat("SetDefaultAccessory: {0}", _defaultAccessories);
 }
 

@@ -16,7 +16,8 @@ void Avatar::SetAnimation(std::shared_ptr<AvatarAnimation> animation) {
     Log::InfoFormat("SetAnimation: {0}", animation);
     if (!animation) return;
     Lumek::Animation* player = AnimationPlayer();
-    if (!player) throw Lumek::InvalidOperationException("SetAnimation: the avatar " + Name() + " has no animation player");
+    if (!player)
+        throw Lumek::InvalidOperationException("SetAnimation: the avatar " + Name() + " has no animation player");
     const std::string id = animation->id.value_or("");
     if (const auto current = player->clip(); current && current->Name() != id) UnloadCurrentAnimationClip();
     if (!Utils::CompareLists(_animationObjects, animation->objects)) SwapAnimationObjects(*animation);
@@ -25,7 +26,8 @@ void Avatar::SetAnimation(std::shared_ptr<AvatarAnimation> animation) {
     // load took, since no unload of a current clip will.
     if (!animation->clip || animation->clip->IsDestroyed()) {
         ResourceLoader::UnloadSceneObject(id);
-        throw Lumek::InvalidOperationException("SetAnimation: the archive " + id + ".assetbundle holds no clip named " + id);
+        throw Lumek::InvalidOperationException("SetAnimation: the archive " + id + ".assetbundle holds no clip named " +
+                                               id);
     }
     player->cullingType = Lumek::AnimationCullingType::AlwaysAnimate;
     player->AddClip(animation->clip, id);

@@ -113,7 +113,8 @@ INSTANTIATE_TEST_SUITE_P(
                       {"A", "B"},
                       "",
                       {"UnsetAccessory: current types count: 0",
-                       "UnsetAccessory: complete > ListMultimap(2)\n10 => " + Text("A") + " \n20 => " + Text("B") + " "}},
+                       "UnsetAccessory: complete > ListMultimap(2)\n10 => " + Text("A") + " \n20 => " + Text("B") +
+                           " "}},
         AccessoryCase{"UnsetSkipsADefaultThatConflicts",
                       {"H"},
                       {{S::Set, "G"}, {S::Set, "K"}, {S::Unset, "K"}},

@@ -125,10 +125,10 @@ TEST_F(AvatarAnimationTest, SwitchIsLoggedStepByStep) {
     for (const auto& line : Lines())
         if (line.starts_with("SetAnimation") || line.starts_with("> Unload") || line.starts_with("UnloadAnimation"))
             lines.push_back(line);
-    EXPECT_EQ(lines, (std::vector<std::string>{"SetAnimation: id: jump, objects: count: 1\n  - id: balloon, attach: hand",
-                                               "> Unload animation objects: current=0, new=1",
-                                               "SetAnimation: id: idle, objects: count: 0", "UnloadAnimationClip: jump",
-                                               "> Unload animation objects: current=1, new=0"}));
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "SetAnimation: id: jump, objects: count: 1\n  - id: balloon, attach: hand",
+                         "> Unload animation objects: current=0, new=1", "SetAnimation: id: idle, objects: count: 0",
+                         "UnloadAnimationClip: jump", "> Unload animation objects: current=1, new=0"}));
 }
 
 TEST_F(AvatarAnimationTest, ThePlayerLoopsTheClipOnTheSkeleton) {

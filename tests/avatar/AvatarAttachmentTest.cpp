@@ -18,6 +18,7 @@ namespace {
 
 using Lumek::LogType;
 using Lumek::SceneObject;
+constexpr auto Skinned = MeshSpec::Shape::Skinned;
 
 class AvatarAttachmentTest : public AvatarFixture {
 protected:
@@ -144,7 +145,8 @@ TEST_F(AvatarAttachmentTest, SharedObjectIsRecordedTwiceAndDetachedWithBothRefer
     avatar.SetAccessory("specs");
 
     EXPECT_EQ(Lines(LogType::Error),
-              std::vector<std::string>{" >> AttachComponent: id: pin, attach: head, type: 10, mesh: pin_mesh >> contained!!"});
+              std::vector<std::string>{
+                  " >> AttachComponent: id: pin, attach: head, type: 10, mesh: pin_mesh >> contained!!"});
     EXPECT_EQ(ObjectsNamed("pin_mesh"), 2);
     EXPECT_EQ(References("pin_mesh"), 2);
 
@@ -157,7 +159,7 @@ TEST_F(AvatarAttachmentTest, SharedObjectIsRecordedTwiceAndDetachedWithBothRefer
 }
 
 TEST_F(AvatarAttachmentTest, DetachTakesTheObjectsOffBeforeTheAccessory) {
-    WriteAccessory(AccessorySpec{MeshSpec{.id = "suit", .type = 21, .attach = "skin", .shape = MeshSpec::Shape::Skinned},
+    WriteAccessory(AccessorySpec{MeshSpec{.id = "suit", .type = 21, .attach = "skin", .shape = Skinned},
                                  {MeshSpec{.id = "pack", .type = 21, .attach = "spine"},
                                   MeshSpec{.id = "belt", .type = 21, .attach = "hips"}}});
     Avatar& avatar = MakeAvatar();
@@ -184,7 +186,7 @@ TEST_F(AvatarAttachmentTest, DetachTakesTheObjectsOffBeforeTheAccessory) {
 
 TEST_F(AvatarAttachmentTest, DestroyingTheAvatarGivesBackEveryReference) {
     WriteAccessory(MeshSpec{.id = "hair", .type = 10});
-    WriteAccessory(AccessorySpec{MeshSpec{.id = "shirt", .type = 20, .attach = "skin", .shape = MeshSpec::Shape::Skinned},
+    WriteAccessory(AccessorySpec{MeshSpec{.id = "shirt", .type = 20, .attach = "skin", .shape = Skinned},
                                  {MeshSpec{.id = "pack", .type = 20, .attach = "spine"}}});
     WriteProp("balloon");
     WriteAnimation("jump", {{"balloon", "hand"}});
