@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "bridge/AppLinks.h"
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderTexture.h"
@@ -17,7 +16,8 @@ AvatarExport::AvatarExport() = default;
 
 AvatarExport::~AvatarExport() = default;
 
-void AvatarExport::Export(std::shared_ptr<ExportConfig> config) {
+void AvatarExport::Export(std::shared_ptr<ExportConfig> config, ExportCompleteCallback callback,
+                          ExportFailureCallback failed) {
     Log::InfoFormat("Export: {0}", config);
     if (_processing) return;
     _processing = true;
@@ -29,8 +29,6 @@ void AvatarExport::Export(std::shared_ptr<ExportConfig> config) {
             _maxFrames = std::max(_maxFrames, scenes.back()->maxFrames);
         }
         Log::InfoFormat("_maxFrames: {0}", _maxFrames);
-        ExportCompleteCallback callback = &AppLinks::OnAvatarExported;
-        ExportFailureCallback failed = &AppLinks::OnErrorMessage;
         StartRoutine(Export(config ? config->exportPath : std::nullopt, std::move(scenes), std::move(callback),
                             std::move(failed)));
     } catch (const std::exception& failure) {

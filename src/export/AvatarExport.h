@@ -40,9 +40,12 @@ public:
 
     // Accepts the request unless a run is under way (then it is dropped
     // without an answer), builds its scenes and starts the run, which answers
-    // through the bridge's OnAvatarExported. A failure while building removes
-    // the scenes built so far, frees the exporter and is passed on.
+    // through the bridge's OnAvatarExported (and OnErrorMessage when it fails
+    // after it started). A failure while building removes the scenes built so
+    // far, frees the exporter and is passed on.
     void Export(std::shared_ptr<ExportConfig> config);
+    // The same, answering `callback` and `failed` instead of the bridge.
+    void Export(std::shared_ptr<ExportConfig> config, ExportCompleteCallback callback, ExportFailureCallback failed);
     void OnApplicationPause(bool paused) override;
     // Stops the worker threads.
     void OnDestroy() override;
