@@ -1,6 +1,7 @@
 #include "loader/TextDecoding.h"
 
 #include <cstddef>
+#include <initializer_list>
 
 namespace LumekAvatar::TextDecoding {
 namespace {
