@@ -18,6 +18,39 @@ std::span<const std::uint8_t> AsBytes(const std::vector<T>& values)
     return {reinterpret_cast<const std::uint8_t*>(values.data()), values.size() * sizeof(T)};
 }
 
+std::vector<std::uint8_t> ToBytes(const std::string& text)
+{
+    return std::vector<std::uint8_t>(text.begin(), text.end());
+}
+
+std::uint32_t ReadU32(const std::vector<std::uint8_t>& bytes, std::size_t at)
+{
+    return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | static_cast<std::uint32_t>(bytes[at + 3]) << 24;
+}
+
+void AppendU32(std::vector<std::uint8_t>& bytes, std::uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+// A .glb with its JSON chunk replaced by edit(JSON), the rest kept.
+std::vector<std::uint8_t> RepackGlb(const std::vector<std::uint8_t>& glb,
+                                    const std::function<std::string(const std::string&)>& edit)
+{
+    const std::uint32_t jsonLength = ReadU32(glb, 12);
+    std::string json = edit(std::string(glb.begin() + 20, glb.begin() + 20 + jsonLength));
+    json.resize((json.size() + 3) / 4 * 4, ' ');
+    const std::vector<std::uint8_t> rest(glb.begin() + 20 + jsonLength, glb.end());
+    std::vector<std::uint8_t> out(glb.begin(), glb.begin() + 8);
+    AppendU32(out, static_cast<std::uint32_t>(20 + json.size() + rest.size()));
+    AppendU32(out, static_cast<std::uint32_t>(json.size()));
+    AppendU32(out, 0x4e4f534a);  // "JSON"
+    out.insert(out.end(), json.begin(), json.end());
+    out.insert(out.end(), rest.begin(), rest.end());
+    return out;
+}
+
 std::size_t Components(int type)
 {
     return static_cast<std::size_t>(tinygltf::GetNumComponentsInType(static_cast<std::uint32_t>(type)));
@@ -138,12 +171,32 @@ int GltfFixture::AddAnimation(const std::string& name, int node, const std::stri
 
 std::vector<std::uint8_t> GltfFixture::Write(bool binary) const
 {
+    // An empty buffer cannot be written as a data URI; a model without data
+    // needs none.
+    tinygltf::Model written = model;
+    if (written.buffers.size() == 1 && written.buffers[0].data.empty())
+        written.buffers.clear();
     tinygltf::TinyGLTF writer;
     std::ostringstream out;
-    if (!writer.WriteGltfSceneToStream(&model, out, false, binary))
+    if (!writer.WriteGltfSceneToStream(&written, out, false, binary))
         throw std::runtime_error("GltfFixture: tinygltf could not write the model");
     const std::string text = out.str();
-    return std::vector<std::uint8_t>(text.begin(), text.end());
+    const std::vector<std::uint8_t> bytes(text.begin(), text.end());
+    return binary ? RepackGlb(bytes, [&](const std::string& json) { return EditJson(json); })
+                  : ToBytes(EditJson(text));
+}
+
+std::string GltfFixture::EditJson(const std::string& text) const
+{
+    nlohmann::json document = nlohmann::json::parse(text);
+    for (auto& [key, value] : document.items())
+        if (value.is_array())
+            for (nlohmann::json& element : value)
+                if (element.is_null())
+                    element = nlohmann::json::object();
+    if (editJson)
+        editJson(document);
+    return document.dump();
 }
 
 std::vector<std::uint8_t> GltfFixture::Glb() const

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <tiny_gltf.h>
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -10,15 +12,19 @@
 namespace Lumek::Testing {
 
 // Builds small glTF models in memory for tests: a tinygltf::Model with one
-// buffer that every Add call appends to, written out as .glb or as .gltf
-// with the buffer embedded as a data URI. `model` is public so that a test
-// can set or break anything before writing; every Add returns the index of
-// what it added.
+// buffer that every Add call appends to, written out by tinygltf as .glb or as
+// .gltf with the buffer embedded as a data URI. `model` is public so that a
+// test can set or break anything before writing; every Add returns the index
+// of what it added. Objects tinygltf writes as null because they hold only
+// defaults (an unnamed node, an empty scene) are written as {}.
 class GltfFixture {
 public:
     GltfFixture();
 
     tinygltf::Model model;
+    // When set, edits the JSON document as written, before it is packed: for
+    // what tinygltf cannot write (such as sparse accessors).
+    std::function<void(nlohmann::json&)> editJson;
 
     // A buffer view of its own over `bytes` (4-byte aligned in the buffer).
     int AddView(std::span<const std::uint8_t> bytes);
@@ -52,6 +58,7 @@ private:
     int AddAccessor(std::span<const std::uint8_t> bytes, int componentType, int type, std::size_t count,
                     bool normalized);
     std::vector<std::uint8_t> Write(bool binary) const;
+    std::string EditJson(const std::string& text) const;
 };
 
 } // namespace Lumek::Testing

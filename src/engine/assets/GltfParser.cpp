@@ -68,7 +68,8 @@ tinygltf::Model ParseGltf(const GltfContainer& container, const std::string& fil
     if (!loaded) {
         while (!error.empty() && (error.back() == '\n' || error.back() == ' '))
             error.pop_back();
-        throw ModelError(file + ": " + (error.empty() ? std::string("malformed glTF") : error));
+        // Some of tinygltf's checks fail without saying why.
+        throw ModelError(file + ": " + (error.empty() ? std::string("malformed glTF (no details)") : error));
     }
     return model;
 }
