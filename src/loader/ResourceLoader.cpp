@@ -2,10 +2,7 @@
 
 #include <cxxabi.h>
 
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
 
 #include "engine/core/Exceptions.h"
 #include "engine/core/Format.h"
@@ -24,17 +21,6 @@ std::optional<std::string> ResourceLoader::ResourceDirectory;
 SecretSetting ResourceLoader::decryptionKey;
 
 namespace {
-
-// Byte, stream and keyed text reads open the file for reading and writing,
-// so a file that may only be read is refused there with the platform's
-// access error.
-std::vector<std::uint8_t> ReadForUpdate(const std::string& path) {
-    {
-        std::fstream probe(path, std::ios::in | std::ios::out | std::ios::binary);
-        if (!probe) throw Lumek::IOException("Access to the path " + path + " is denied: " + std::strerror(errno));
-    }
-    return Files::ReadAllBytes(path);
-}
 
 std::string Demangled(const std::type_info& type) {
     int status = 0;
@@ -68,11 +54,11 @@ std::any ResourceLoader::LoadFile(const std::string& path, const std::type_info&
     if (!Files::Exists(resolved)) throw Lumek::FileNotFoundException("target file " + resolved + " doesn't exist.");
 
     if (type == typeid(std::string)) return ReadText(resolved);
-    if (type == typeid(std::vector<std::uint8_t>)) return Decrypt(ReadForUpdate(resolved));
+    if (type == typeid(std::vector<std::uint8_t>)) return Decrypt(Files::ReadAllBytes(resolved));
     if (type == typeid(MemoryStream)) {
         // Left positioned at the end of the content, as after writing it.
         MemoryStream stream;
-        stream.Write(ReadForUpdate(resolved));
+        stream.Write(Files::ReadAllBytes(resolved));
         return stream;
     }
     throw Lumek::NotSupportedException(Lumek::Format("Not support {0}", kind));
@@ -81,7 +67,7 @@ std::any ResourceLoader::LoadFile(const std::string& path, const std::type_info&
 std::string ResourceLoader::ReadText(const std::string& resolvedPath) {
     // Decrypted text keeps a leading byte-order mark as U+FEFF and the zero
     // fill of the last block as NUL characters.
-    if (HasKey()) return TextDecoding::DecodeUtf8(Decrypt(ReadForUpdate(resolvedPath)));
+    if (HasKey()) return TextDecoding::DecodeUtf8(Decrypt(Files::ReadAllBytes(resolvedPath)));
     return TextDecoding::DecodeByByteOrderMark(Files::ReadAllBytes(resolvedPath));
 }
 

@@ -131,8 +131,8 @@ TEST_F(ResourceFileTest, TextWithoutKeyDropsTheByteOrderMark) {
 }
 
 // Runs in a child process that, when started as root, gives up root first:
-// root may open any file for writing. Exits 0 when the plain text read works
-// and both byte reads are refused with the access error.
+// root may open any file for writing. Exits 0 when every kind of read works
+// on a file that may only be read (resources installed read-only).
 [[noreturn]] void CheckReadOnlyAccess(const std::string& path) {
     if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) std::_Exit(2);
     int code = 0;
@@ -141,23 +141,18 @@ TEST_F(ResourceFileTest, TextWithoutKeyDropsTheByteOrderMark) {
     } catch (...) {
         code = 4;
     }
-    const std::function<void()> byteReads[] = {
-        [&] { ResourceLoader::LoadFileAsBytes(path, true); },
-        [&] { ResourceLoader::LoadFile<MemoryStream>(path, true); },
-    };
-    for (const auto& read : byteReads) {
-        try {
-            read();
-            code = 5;
-        } catch (const Lumek::IOException&) {
-        } catch (...) {
-            code = 6;
-        }
+    try {
+        if (ResourceLoader::LoadFileAsBytes(path, true).size() != 7) code = 5;
+        if (ResourceLoader::LoadFile<MemoryStream>(path, true).Length() != 7) code = 6;
+        ResourceLoader::decryptionKey = std::string("0123456789abcdef");
+        if (ResourceLoader::LoadFile<std::string>(path, true) != "read me") code = 7;  // 7 bytes: used as stored
+    } catch (...) {
+        code = 8;
     }
     std::_Exit(code);
 }
 
-TEST_F(ResourceFileTest, ByteReadsNeedWriteAccessButPlainTextReadsDoNot) {
+TEST_F(ResourceFileTest, ReadOnlyFilesLoadAsEveryKind) {
     const std::string path = WriteText("readonly.txt", "read me");
     namespace fs = std::filesystem;
     fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
