@@ -131,8 +131,17 @@ std::shared_ptr<AnimationClip> AssetArchive::LoadAnimationClip(const std::string
     Open();
     if (auto entry = _index.models.find(name); entry != _index.models.end())
         if (auto clip = Model(entry->second).FindClip(name)) return clip;
-    for (const auto& entry : _index.modelEntries)
-        if (auto clip = Model(entry).FindClip(name)) return clip;
+    // A broken model does not hide a clip in a later one; it is reported when
+    // the clip is found nowhere, since it may have been in there.
+    std::exception_ptr broken;
+    for (const auto& entry : _index.modelEntries) {
+        try {
+            if (auto clip = Model(entry).FindClip(name)) return clip;
+        } catch (const FormatException&) {
+            if (!broken) broken = std::current_exception();
+        }
+    }
+    if (broken) std::rethrow_exception(broken);
     return nullptr;
 }
 

@@ -37,8 +37,9 @@ public:
 
     // The asset `name` of kind T: SceneObject (the template itself, to be
     // copied with SceneObject::Instantiate), TextAsset, AnimationClip (a clip
-    // of that name from any model of the archive, <name>.glb looked at first)
-    // or Texture2D. Null when the archive holds no such asset. Throws
+    // of that name from any model of the archive, <name>.glb looked at first;
+    // a broken model is reported only when no other model has the clip) or
+    // Texture2D. Null when the archive holds no such asset. Throws
     // InvalidOperationException once the archive is unloaded.
     template <class T>
     std::shared_ptr<T> LoadAsset(const std::string& name) {
