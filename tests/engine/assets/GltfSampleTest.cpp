@@ -19,6 +19,7 @@ struct Sample {
     std::string path;  // under the test data's gltf folder
     std::vector<std::string> firstNodeNames;
     std::size_t nodeCount;
+    std::size_t rootCount;
     std::size_t jointCount;
     std::string firstJointName;
     std::size_t channelCount;
@@ -58,7 +59,7 @@ TEST_P(GltfSample, ReadsWhatTheFileDeclares)
     ASSERT_EQ(model.nodes.size(), sample.nodeCount);
     for (std::size_t i = 0; i < sample.firstNodeNames.size(); ++i)
         EXPECT_EQ(model.nodes[i].name, sample.firstNodeNames[i]) << "node " << i;
-    ASSERT_EQ(model.roots.size(), 1u + (sample.path.find("SimpleSkin") != std::string::npos));
+    ASSERT_EQ(model.roots.size(), sample.rootCount);
     for (int root : model.roots)
         EXPECT_EQ(model.nodes[static_cast<std::size_t>(root)].parent, -1);
 
@@ -139,15 +140,15 @@ const std::vector<std::string> RiggedSimpleNodes = {"Z_UP", "Armature", "Cylinde
 
 INSTANTIATE_TEST_SUITE_P(
     Khronos, GltfSample,
-    testing::Values(Sample{"CesiumMan/CesiumMan.glb", CesiumManNodes, 22, 19, "Skeleton_torso_joint_1", 57, 2.0f, 3273,
+    testing::Values(Sample{"CesiumMan/CesiumMan.glb", CesiumManNodes, 22, 1, 19, "Skeleton_torso_joint_1", 57, 2.0f, 3273,
                            4672, 0.0f, 1.5065499544f, true},
-                    Sample{"CesiumMan/CesiumMan.gltf", CesiumManNodes, 22, 19, "Skeleton_torso_joint_1", 57,
+                    Sample{"CesiumMan/CesiumMan.gltf", CesiumManNodes, 22, 1, 19, "Skeleton_torso_joint_1", 57,
                            1.9166669846f, 3273, 4672, 0.0f, 1.5065499544f, true},
-                    Sample{"RiggedSimple/RiggedSimple.glb", RiggedSimpleNodes, 5, 2, "Bone", 3, 2.0833330154f, 160, 188,
+                    Sample{"RiggedSimple/RiggedSimple.glb", RiggedSimpleNodes, 5, 1, 2, "Bone", 3, 2.0833330154f, 160, 188,
                            -4.575077057f, 4.575077057f, false},
-                    Sample{"RiggedSimple/RiggedSimple.gltf", RiggedSimpleNodes, 5, 2, "Bone", 3, 2.0833330154f, 160,
+                    Sample{"RiggedSimple/RiggedSimple.gltf", RiggedSimpleNodes, 5, 1, 2, "Bone", 3, 2.0833330154f, 160,
                            188, -4.575077057f, 4.575077057f, false},
-                    Sample{"SimpleSkin/SimpleSkin.gltf", {"node0", "node1", "node2"}, 3, 2, "node1", 1, 5.5f, 10, 8,
+                    Sample{"SimpleSkin/SimpleSkin.gltf", {"node0", "node1", "node2"}, 3, 2, 2, "node1", 1, 5.5f, 10, 8,
                            0.0f, 0.0f, false}),
     [](const testing::TestParamInfo<Sample>& info) {
         std::string name = std::filesystem::path(info.param.path).filename().string();

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <random>
 #include <string>
 
@@ -218,6 +219,11 @@ struct Patch {
     bool absolute;
     std::string expected;  // a part of the error's message
 };
+
+void PrintTo(const Patch& patch, std::ostream* out)
+{
+    *out << patch.name;
+}
 
 class PatchedEntry : public testing::TestWithParam<Patch> {};
 
