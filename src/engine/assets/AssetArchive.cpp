@@ -149,12 +149,13 @@ std::shared_ptr<TextAsset> AssetArchive::LoadTextAsset(const std::string& name) 
     Open();
     auto entry = _index.texts.find(name);
     if (entry == _index.texts.end()) return nullptr;
-    auto& made = _texts[entry->second];
-    if (!made) {
+    if (auto made = _texts.find(entry->second); made != _texts.end()) return made->second;
+    return ParseOnce(entry->second, [&] {
         const auto bytes = ReadEntry(entry->second);
-        made = std::make_shared<TextAsset>(name, std::string(bytes.begin(), bytes.end()));
-    }
-    return made;
+        auto text = std::make_shared<TextAsset>(name, std::string(bytes.begin(), bytes.end()));
+        _texts.emplace(entry->second, text);
+        return text;
+    });
 }
 
 std::shared_ptr<Texture2D> AssetArchive::LoadTexture(const std::string& name) {
