@@ -66,6 +66,7 @@ struct SquareCase {
     glm::vec2 lowerLeft;
     float side;
 };
+void PrintTo(const SquareCase& c, std::ostream* out) { *out << c.name; }
 
 class SquareFitTest : public PlayerTest, public ::testing::WithParamInterface<SquareCase> {};
 
@@ -137,6 +138,7 @@ struct BrokenStage {
     const char* name;
     void (*spoil)(AvatarPreview&);
 };
+void PrintTo(const BrokenStage& c, std::ostream* out) { *out << c.name; }
 
 class BrokenFitTest : public PlayerTest, public ::testing::WithParamInterface<BrokenStage> {};
 

@@ -203,6 +203,7 @@ struct FailingDocument {
     nlohmann::json value;  // null: the member is left out
     const char* logged;    // part of the exception report
 };
+void PrintTo(const FailingDocument& c, std::ostream* out) { *out << c.name; }
 
 class FailingInitiationTest : public ModuleTest, public ::testing::WithParamInterface<FailingDocument> {};
 
