@@ -38,8 +38,10 @@ void AppendAttribute(GltfContext& context, std::vector<Value>& target, bool mesh
     target.insert(target.end(), values.begin(), values.end());
 }
 
-// The primitive's triangles as indices into the mesh's arrays, each corner
-// order reversed so front faces stay front in the mirrored coordinates.
+// The primitive's triangles as indices into the mesh's arrays. The corner
+// order is kept: mirroring Z and looking with the player's left-handed camera
+// together leave the picture as glTF viewers show it, so a front face stays
+// counter-clockwise on screen, which is the player's front.
 std::vector<std::uint32_t> ReadTriangles(GltfContext& context, GltfAccessors& accessors,
                                          const tinygltf::Primitive& primitive, std::size_t vertexCount,
                                          std::size_t firstVertex, const std::string& owner)
@@ -59,8 +61,6 @@ std::vector<std::uint32_t> ReadTriangles(GltfContext& context, GltfAccessors& ac
     }
     if (indices.size() % 3 != 0)
         context.Fail(owner + " has " + std::to_string(indices.size()) + " indices, which is not whole triangles");
-    for (std::size_t i = 0; i < indices.size(); i += 3)
-        std::swap(indices[i + 1], indices[i + 2]);
     for (std::uint32_t& index : indices)
         index += static_cast<std::uint32_t>(firstVertex);
     return indices;

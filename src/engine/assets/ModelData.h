@@ -14,8 +14,9 @@ namespace Lumek {
 // left-handed, Y up, +Z forward. glTF is right-handed with the same X and Y,
 // so every position, direction and translation has its Z negated, rotations
 // (x, y, z, w) become (-x, -y, z, w), matrices M become S * M * S with
-// S = diag(1, 1, -1, 1), and triangles list their corners in reverse order so
-// the faces that were front faces stay front faces.
+// S = diag(1, 1, -1, 1). Triangles keep their corner order: seen by the
+// player's left-handed camera, the mirrored model looks as the file does in a
+// glTF viewer, so front faces stay counter-clockwise on screen.
 //
 // Every array keeps the order and indices of the file's array of the same
 // kind (nodes, meshes, skins, materials, images, animations), and every index

@@ -43,7 +43,7 @@ void ExpectNear(const glm::mat4& actual, const glm::mat4& expected)
 
 const glm::mat4 MirrorZ = glm::scale(glm::mat4(1.0f), glm::vec3(1.0f, 1.0f, -1.0f));
 
-TEST_P(GltfConversion, MirrorsVerticesAndReversesTriangles)
+TEST_P(GltfConversion, MirrorsVerticesAndKeepsTriangles)
 {
     GltfFixture fixture;
     const int positions = fixture.AddFloats({1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 0, 0}, TINYGLTF_TYPE_VEC3);
@@ -68,7 +68,7 @@ TEST_P(GltfConversion, MirrorsVerticesAndReversesTriangles)
     EXPECT_TRUE(m.uvs.empty());
     EXPECT_TRUE(m.joints.empty());
     ASSERT_EQ(m.submeshes.size(), 1u);
-    EXPECT_EQ(m.submeshes[0].indices, (std::vector<std::uint32_t>{0, 2, 1, 2, 0, 3}));
+    EXPECT_EQ(m.submeshes[0].indices, (std::vector<std::uint32_t>{0, 1, 2, 2, 3, 0}));
     EXPECT_EQ(m.submeshes[0].material, -1);
 }
 
@@ -93,11 +93,11 @@ TEST_P(GltfConversion, PrimitivesShareTheMeshVertices)
     ASSERT_EQ(mesh.positions.size(), 9u);
     EXPECT_EQ(mesh.positions[3], glm::vec3(0, 0, -1));
     ASSERT_EQ(mesh.submeshes.size(), 2u);
-    // Without indices the corners are 0..n-1, reversed like any other.
-    EXPECT_EQ(mesh.submeshes[0].indices, (std::vector<std::uint32_t>{0, 2, 1}));
+    // Without indices the corners are 0..n-1.
+    EXPECT_EQ(mesh.submeshes[0].indices, (std::vector<std::uint32_t>{0, 1, 2}));
     EXPECT_EQ(mesh.submeshes[0].material, 1);
     // The second primitive's indices point past the first one's vertices.
-    EXPECT_EQ(mesh.submeshes[1].indices, (std::vector<std::uint32_t>{6, 8, 7, 3, 5, 4}));
+    EXPECT_EQ(mesh.submeshes[1].indices, (std::vector<std::uint32_t>{6, 7, 8, 3, 4, 5}));
     EXPECT_EQ(mesh.submeshes[1].material, 0);
     // Only the second primitive has UVs: zeros for the first one's vertices,
     // normalized bytes for its own.

@@ -103,8 +103,9 @@ TEST_P(GltfSample, ReadsWhatTheFileDeclares)
     }
 }
 
-// After the mirror and the reversed corner order, a triangle's corners still
-// turn around its vertex normals the way glTF's front faces do.
+// After the mirror a front face's corners turn clockwise around its normal
+// (the left-hand rule): counter-clockwise on the screen of the player's
+// left-handed camera, as the renderer wants its front faces.
 TEST_P(GltfSample, FrontFacesStayFront)
 {
     const ModelData model = ReadGltf(bytes, GetParam().path);
@@ -118,7 +119,7 @@ TEST_P(GltfSample, FrontFacesStayFront)
         const glm::vec3 b = mesh.positions[indices[i + 1]];
         const glm::vec3 c = mesh.positions[indices[i + 2]];
         const glm::vec3 normal = mesh.normals[indices[i]] + mesh.normals[indices[i + 1]] + mesh.normals[indices[i + 2]];
-        agreeing += glm::dot(glm::cross(b - a, c - a), normal) > 0.0f;
+        agreeing += glm::dot(glm::cross(b - a, c - a), normal) < 0.0f;
     }
     EXPECT_GT(agreeing, indices.size() / 3 * 95 / 100);
 }
