@@ -1,7 +1,8 @@
 // The export run on the sample avatar (idle, wave and jump, three scenes), at
 // 512x512 and 1024x1024, measured against its floors in the same run:
 //   floor    posing, rendering and reading back the frames alone;
-//   encode   encoding those frames with PngEncoder on one thread;
+//   encode   encoding a tenth of those frames with PngEncoder on one thread
+//            (and with libpng, for the sizes);
 //   run      the export run end to end (PNG encoding and writing on the
 //            worker pool), from the request to the answer;
 //   libpng   the same run with libpng at its defaults on the main thread.
@@ -63,12 +64,6 @@ std::shared_ptr<ExportConfig> Request(const std::string& resources, const fs::pa
     config->accessory = {"shirt_tee", "hair_short", "glasses_round"};
     for (const char* animation : Animations) config->AddProperty(animation, size, size, std::string(animation) + "_");
     return config;
-}
-
-std::uintmax_t FolderBytes(const fs::path& folder) {
-    std::uintmax_t bytes = 0;
-    for (const auto& entry : fs::directory_iterator(folder)) bytes += entry.file_size();
-    return bytes;
 }
 
 // The peak resident memory of this process so far, in MiB (0 where unknown).
@@ -134,7 +129,8 @@ struct Figures {
     double runSeconds = 0;         // the export run, request to answer
     double renderStepSeconds = 0;  // of which the rendering step (the engine frame)
     double libpngSeconds = 0;      // the same run, libpng on the main thread
-    std::uintmax_t ourBytes = 0, libpngBytes = 0;
+    int sampled = 0;                               // frames encoded both ways
+    std::uintmax_t ourBytes = 0, libpngBytes = 0;  // of the sampled frames
     double peakMiB = 0;
 };
 
@@ -184,9 +180,12 @@ public:
         }
         Lumek::PngEncoder encoder;
         const auto start = Clock::now();
-        for (const auto& frame : frames) (void)encoder.Encode(frame);
+        for (const auto& frame : frames) figures.ourBytes += encoder.Encode(frame).size();
         figures.floorSeconds = floor;
         figures.encodeSeconds = Seconds(Clock::now() - start) * figures.files / static_cast<double>(frames.size());
+        // Sizes are compared on the very same pictures.
+        for (const auto& frame : frames) figures.libpngBytes += Lumek::EncodePngWithLibpng(frame).size();
+        figures.sampled = static_cast<int>(frames.size());
         _player.Frame(1.0f / 60.0f);
     }
 
@@ -239,9 +238,9 @@ void Report(int size, const Figures& f, unsigned workers) {
                 n / f.libpngSeconds);
     std::printf("  run / max(floor, encode/workers) = %.2f   (target <= 1.3)\n", runPerFrame / bound);
     std::printf("  libpng run / export run          = %.2f   (target >= 5)\n", f.libpngSeconds / f.runSeconds);
-    std::printf("  file bytes / libpng's            = %.3f  (target <= 1.15; %.1f kB vs %.1f kB a frame)\n",
-                static_cast<double>(f.ourBytes) / static_cast<double>(f.libpngBytes), f.ourBytes / n / 1e3,
-                f.libpngBytes / n / 1e3);
+    std::printf("  PNG bytes / libpng's             = %.3f  (target <= 1.15; %.1f kB vs %.1f kB a frame, %d frames)\n",
+                static_cast<double>(f.ourBytes) / static_cast<double>(f.libpngBytes), f.ourBytes / 1e3 / f.sampled,
+                f.libpngBytes / 1e3 / f.sampled, f.sampled);
     if (f.peakMiB > 0) std::printf("  peak resident memory after the run: %.0f MiB  (target < 400)\n", f.peakMiB);
 }
 
@@ -274,10 +273,8 @@ int main(int argc, char** argv) {
                 return seconds;
             });
             if (size == 1024) figures.peakMiB = PeakResidentMiB();
-            figures.ourBytes = FolderBytes(out / std::to_string(size));
             bench.Floor(size, figures);
             figures.libpngSeconds = Best(repeat, [&] { return bench.Libpng(size, root / "libpng"); });
-            figures.libpngBytes = FolderBytes(root / "libpng");
             Report(size, figures, workers);
         }
     } catch (const std::exception& failure) {

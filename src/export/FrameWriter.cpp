@@ -14,7 +14,7 @@ namespace {
 
 // A few spare buffers cover the frames in flight of a steady run; more would
 // only hold memory.
-constexpr std::size_t MaxSpareBuffers = 8;
+constexpr std::size_t MaxSpareBuffers = 4;
 
 unsigned WorkerCount(unsigned asked) {
     if (asked > 0) return asked;

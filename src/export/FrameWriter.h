@@ -30,7 +30,7 @@ public:
         // Pixel bytes that may wait or be encoded at once; a Write beyond it
         // waits for room, so a fast renderer cannot outrun memory. A single
         // frame larger than this is still taken when nothing else is queued.
-        std::size_t maxQueuedBytes = 64u << 20;
+        std::size_t maxQueuedBytes = 32u << 20;
         int compressionLevel = Lumek::PngEncoder::DefaultCompressionLevel;
     };
 
