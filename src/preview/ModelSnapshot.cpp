@@ -76,7 +76,7 @@ void DrawUnlit(SceneObject& root) {
 
 // On the engine's -Z side of the box (glTF's +Z), looking along +Z at its
 // centre, as far back as the box grown by the margin needs to fit the view.
-void Frame(Lumek::Camera& camera, const Lumek::Bounds& bounds, float aspect) {
+void AimAt(Lumek::Camera& camera, const Lumek::Bounds& bounds, float aspect) {
     const glm::vec3 half = glm::max(bounds.size() * 0.5f * ModelSnapshot::Margin, glm::vec3(1e-4f));
     const float tangent = std::tan(glm::radians(ModelSnapshot::FieldOfView) * 0.5f);
     const float toFrontFace = std::max(half.y / tangent, half.x / (tangent * aspect));
@@ -120,7 +120,7 @@ Lumek::Image ModelSnapshot::Render(std::span<const std::uint8_t> bytes, const st
     auto target = std::make_shared<Lumek::RenderTexture>(options.width, options.height, 24,
                                                          Lumek::RenderTextureFormat::ARGB32, 4);
     camera.targetTexture = target;
-    Frame(camera, bounds, static_cast<float>(options.width) / static_cast<float>(options.height));
+    AimAt(camera, bounds, static_cast<float>(options.width) / static_cast<float>(options.height));
     camera.Render();
 
     Lumek::RenderTexture::SetActive(target.get());
