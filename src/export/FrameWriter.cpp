@@ -53,7 +53,7 @@ void FrameWriter::Write(const std::string& path, const Lumek::Image& picture) {
         _queuedBytes += bytes;
     }
     // The copy runs outside the lock: the workers go on meanwhile.
-    std::memcpy(buffer.data(), picture.rgba.data(), bytes);
+    if (bytes > 0) std::memcpy(buffer.data(), picture.rgba.data(), bytes);
     {
         std::lock_guard lock(_mutex);
         if (_failure) {
