@@ -71,6 +71,8 @@ void main() {
 // The key light is fixed in view space, above and to the left on the
 // camera's side, so a figure is lit the same from every camera. The band
 // edge and the rim are narrow smoothsteps: hard toon edges without jaggies.
+// The shadow and light colours tint the skin rather than replace it, so the
+// palette's near-black shadows of light skins read as shading, not as holes.
 constexpr const char* UnlitSkinBody = R"(
 precision highp float;
 
@@ -85,14 +87,17 @@ in vec2 vUv;
 out vec4 fragColor;
 
 const vec3 KeyLight = vec3(-0.5, 0.6, -0.6);
+const float ShadowStrength = 0.4;
+const float RimStrength = 0.5;
 
 void main() {
     vec3 normal = normalize(vViewNormal);
     vec3 toEye = normalize(-vViewPosition);
     float lit = smoothstep(0.15, 0.25, dot(normal, normalize(KeyLight)));
-    vec3 ramp = mix(_ShadowColor.rgb, _SkinColor.rgb, lit);
+    vec3 shadow = mix(_SkinColor.rgb, _ShadowColor.rgb, ShadowStrength);
+    vec3 ramp = mix(shadow, _SkinColor.rgb, lit);
     float rim = smoothstep(0.45, 0.6, 1.0 - max(dot(normal, toEye), 0.0));
-    vec3 shade = mix(ramp, _LightColor.rgb, rim);
+    vec3 shade = mix(ramp, _LightColor.rgb, rim * RimStrength);
     vec4 picture = texture(_MainTex, vUv);
     fragColor = vec4(shade * picture.rgb, picture.a);
 }

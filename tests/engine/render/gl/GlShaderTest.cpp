@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <cstdint>
@@ -86,39 +89,68 @@ TEST_F(GlShaderTest, SkinOnAFacingPanelIsSkinTimesTexture) {
 }
 
 // A sphere with skin red, shadow green and light blue shows each colour
-// purely somewhere: lit front, the side away from the key light, the rim.
+// somewhere: the lit front in the skin colour, the side away from the key
+// light in the skin tinted 40% toward the shadow colour, and the rim tinted
+// 50% toward the light colour.
+struct SkinColours {
+    glm::vec4 skin, shadow, light;
+};
+
+// The colours of the sphere's four bands: lit, shadow, rim over lit, rim
+// over shadow.
+std::array<Rgba, 4> Bands(const SkinColours& c) {
+    auto rgba = [](glm::vec3 v) {
+        auto channel = [](float x) { return static_cast<std::uint8_t>(std::lround(x * 255.0f)); };
+        return Rgba{channel(v.r), channel(v.g), channel(v.b), 255};
+    };
+    const glm::vec3 lit = glm::vec3(c.skin);
+    const glm::vec3 shadow = glm::mix(lit, glm::vec3(c.shadow), 0.4f);
+    const glm::vec3 light = glm::vec3(c.light);
+    return {rgba(lit), rgba(shadow), rgba(glm::mix(lit, light, 0.5f)), rgba(glm::mix(shadow, light, 0.5f))};
+}
+
 class GlSkinColoursTest : public GlShaderTest {
 protected:
-    Picture Sphere(glm::vec4 skin, glm::vec4 shadow, glm::vec4 light) {
+    Picture Sphere(const SkinColours& colours) {
         DrawCall call;
         call.program = Skin();
         call.model = glm::translate(glm::mat4(1.0f), glm::vec3(0, 0, 4));
         call.projection = PerspectiveLeftHanded(40.0f, 1.0f, 0.1f, 100.0f);
-        call.skinColor = skin;
-        call.shadowColor = shadow;
-        call.lightColor = light;
+        call.skinColor = colours.skin;
+        call.shadowColor = colours.shadow;
+        call.lightColor = colours.light;
         return Draw(Testing::Sphere(32, 64), call, 96);
     }
+    // The band a pixel shows, or -1 for an edge pixel between bands.
+    static int BandOf(const Rgba& pixel, const std::array<Rgba, 4>& bands) {
+        for (int i = 0; i < 4; ++i)
+            if (Near(pixel, bands[i], 1)) return i;
+        return -1;
+    }
+    const SkinColours Primaries{Red, Green, Blue};
 };
 
 TEST_F(GlSkinColoursTest, EachColourHasItsRegion) {
-    const Picture picture = Sphere(Red, Green, Blue);
-    const int lit = picture.Count([](const Rgba& p) { return p == Rgba{255, 0, 0, 255}; });
-    const int shadow = picture.Count([](const Rgba& p) { return p == Rgba{0, 255, 0, 255}; });
-    const int rim = picture.Count([](const Rgba& p) { return p == Rgba{0, 0, 255, 255}; });
-    EXPECT_GT(lit, 1000);
-    EXPECT_GT(shadow, 150);
-    EXPECT_GT(rim, 50);
-    // The key light is above and to the left: the shadow is low on the right.
+    const Picture picture = Sphere(Primaries);
+    const auto bands = Bands(Primaries);
+    int count[4] = {0, 0, 0, 0};
     double shadowX = 0, shadowY = 0;
     for (int y = 0; y < 96; ++y)
-        for (int x = 0; x < 96; ++x)
-            if (picture.At(x, y) == Rgba{0, 255, 0, 255}) {
+        for (int x = 0; x < 96; ++x) {
+            const int band = BandOf(picture.At(x, y), bands);
+            if (band < 0) continue;
+            ++count[band];
+            if (band == 1) {
                 shadowX += x;
                 shadowY += y;
             }
-    EXPECT_GT(shadowX / shadow, 52.0);
-    EXPECT_GT(shadowY / shadow, 52.0);
+        }
+    EXPECT_GT(count[0], 1000);
+    EXPECT_GT(count[1], 150);
+    EXPECT_GT(count[2] + count[3], 50);
+    // The key light is above and to the left: the shadow is low on the right.
+    EXPECT_GT(shadowX / count[1], 52.0);
+    EXPECT_GT(shadowY / count[1], 52.0);
 }
 
 struct ColourChange {
@@ -129,30 +161,28 @@ struct ColourChange {
 
 class GlSkinColourChangeTest : public GlSkinColoursTest, public ::testing::WithParamInterface<ColourChange> {};
 
-// Changing one colour changes every pixel of its region and none of the
-// pure pixels of the other two.
-TEST_P(GlSkinColourChangeTest, ChangesOnlyItsRegion) {
-    const int changed = GetParam().changed;
-    glm::vec4 colours[3] = {Red, Green, Blue};
-    const Rgba pure[3] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}};
-    const Picture before = Sphere(colours[0], colours[1], colours[2]);
-    colours[changed] = glm::vec4(1.0f, 1.0f, 1.0f, 1.0f);
-    const Picture after = Sphere(colours[0], colours[1], colours[2]);
-    int region = 0;
+// Changing one colour to white turns every pixel of each band to that band's
+// new colour: the bands that use the colour change, the others keep theirs.
+TEST_P(GlSkinColourChangeTest, ChangesItsBandsOnly) {
+    SkinColours changed = Primaries;
+    glm::vec4* colour[3] = {&changed.skin, &changed.shadow, &changed.light};
+    *colour[GetParam().changed] = glm::vec4(1.0f);
+    const auto bandsBefore = Bands(Primaries);
+    const auto bandsAfter = Bands(changed);
+    const Picture before = Sphere(Primaries);
+    const Picture after = Sphere(changed);
+    int banded = 0, mismatched = 0, changedPixels = 0;
     for (int y = 0; y < 96; ++y)
         for (int x = 0; x < 96; ++x) {
-            const Rgba was = before.At(x, y);
-            for (int which = 0; which < 3; ++which) {
-                if (was != pure[which]) continue;
-                if (which == changed) {
-                    ++region;
-                    EXPECT_EQ(after.At(x, y), (Rgba{255, 255, 255, 255})) << x << ", " << y;
-                } else {
-                    EXPECT_EQ(after.At(x, y), was) << x << ", " << y;
-                }
-            }
+            const int band = BandOf(before.At(x, y), bandsBefore);
+            if (band < 0) continue;
+            ++banded;
+            mismatched += !Near(after.At(x, y), bandsAfter[band], 1);
+            changedPixels += !Near(bandsAfter[band], bandsBefore[band], 1);
         }
-    EXPECT_GT(region, 50);
+    // A few band-edge pixels blend into a neighbouring band's colour by chance.
+    EXPECT_LE(mismatched, banded / 50);
+    EXPECT_GT(changedPixels, 50);
 }
 
 INSTANTIATE_TEST_SUITE_P(Colours, GlSkinColourChangeTest,
