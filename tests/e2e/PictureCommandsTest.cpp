@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "e2e/CliRunner.h"
+#include "engine/image/ImageDecoder.h"
+#include "engine/platform/Files.h"
+
+namespace LumekAvatar::Testing {
+namespace {
+
+// Opaque pixels of a picture, and how many of them lie in its middle third.
+struct Coverage {
+    int opaque = 0, central = 0;
+};
+Coverage Measure(const Lumek::Image& image) {
+    Coverage c;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            if (image.rgba[(static_cast<std::size_t>(y) * image.width + x) * 4 + 3] < 250) continue;
+            ++c.opaque;
+            c.central += x > image.width / 3 && x < 2 * image.width / 3;
+        }
+    return c;
+}
+
+TEST(PictureCommands, PreviewWritesWhatTheScreenShowsAfterInitiation) {
+    TempDir dir;
+    ASSERT_EQ(RunCli("sample '" + (dir / "res") + "'").status, 0);
+    const std::string res = dir / "res";
+    std::ofstream(dir / "initiate.json")
+        << R"({"path":")" << res << R"(","reflection":"H","face":")" << res
+        << R"(/faces/smile.png","animation":"idle","defaultAccessories":["hair_short"],"currentAccessories":["hair_short","shirt_tee"],"skin":"5"})";
+    const auto result = RunCli("preview '" + (dir / "initiate.json") + "' --out '" + (dir / "p.png") + "' --screen 200x300");
+    ASSERT_EQ(result.status, 0) << result.err;
+    const auto picture = Lumek::DecodeImage(Lumek::Files::ReadAllBytes(dir / "p.png"));
+    EXPECT_EQ(picture.width, 200);
+    EXPECT_EQ(picture.height, 300);
+
+    std::ofstream(dir / "broken.json") << R"({"path":")" << res << R"(","animation":"no_such_animation"})";
+    const auto failed = RunCli("preview '" + (dir / "broken.json") + "' --out '" + (dir / "q.png") + "'");
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_FALSE(std::filesystem::exists(dir / "q.png"));
+}
+
+TEST(PictureCommands, RenderDrawsAglTFModelFramedByItsBounds) {
+    const std::string model = std::string(LUMEK_TESTDATA_DIR) + "/gltf/CesiumMan/CesiumMan.glb";
+    if (!std::filesystem::exists(model)) GTEST_SKIP() << "no glTF samples";
+    TempDir dir;
+    const auto result = RunCli("render '" + model + "' --out '" + (dir / "man.png") + "' --time 0.5 --size 160x240");
+    ASSERT_EQ(result.status, 0) << result.err;
+    const auto picture = Lumek::DecodeImage(Lumek::Files::ReadAllBytes(dir / "man.png"));
+    ASSERT_EQ(picture.width, 160);
+    ASSERT_EQ(picture.height, 240);
+    const Coverage c = Measure(picture);
+    EXPECT_GT(c.opaque, 160 * 240 / 20);      // the figure is there
+    EXPECT_GT(c.central * 2, c.opaque);        // and stands in the middle
+    EXPECT_LT(c.opaque, 160 * 240 * 9 / 10);  // on a transparent background
+
+    const auto unknown = RunCli("render '" + model + "' --out '" + (dir / "x.png") + "' --clip nope");
+    EXPECT_NE(unknown.status, 0);
+    EXPECT_NE(unknown.err.find("nope"), std::string::npos) << unknown.err;
+}
+
+}  // namespace
+}  // namespace LumekAvatar::Testing
