@@ -131,6 +131,7 @@ struct Figures {
     double libpngSeconds = 0;      // the same run, libpng on the main thread
     int sampled = 0;                               // frames encoded both ways
     std::uintmax_t ourBytes = 0, libpngBytes = 0;  // of the sampled frames
+    double peakBeforeMiB = 0;  // before the first run of this size
     double peakMiB = 0;
 };
 
@@ -241,7 +242,9 @@ void Report(int size, const Figures& f, unsigned workers) {
     std::printf("  PNG bytes / libpng's             = %.3f  (target <= 1.15; %.1f kB vs %.1f kB a frame, %d frames)\n",
                 static_cast<double>(f.ourBytes) / static_cast<double>(f.libpngBytes), f.ourBytes / 1e3 / f.sampled,
                 f.libpngBytes / 1e3 / f.sampled, f.sampled);
-    if (f.peakMiB > 0) std::printf("  peak resident memory after the run: %.0f MiB  (target < 400)\n", f.peakMiB);
+    if (f.peakMiB > 0)
+        std::printf("  peak resident memory after the run: %.0f MiB, %.0f MiB before it  (target < 400)\n", f.peakMiB,
+                    f.peakBeforeMiB);
 }
 
 }  // namespace
@@ -266,13 +269,20 @@ int main(int argc, char** argv) {
         // The largest run first, so that the peak memory is its own.
         for (int size : {1024, 512}) {
             Figures figures;
-            figures.runSeconds = Best(repeat, [&] {
+            const double before = PeakResidentMiB();
+            figures.runSeconds = 1e300;
+            for (int i = 0; i < repeat; ++i) {
                 double step = 0;
                 const double seconds = bench.Run(size, out / std::to_string(size), step);
-                figures.renderStepSeconds = step;
-                return seconds;
-            });
-            if (size == 1024) figures.peakMiB = PeakResidentMiB();
+                if (seconds < figures.runSeconds) {
+                    figures.runSeconds = seconds;
+                    figures.renderStepSeconds = step;
+                }
+            }
+            if (size == 1024) {
+                figures.peakBeforeMiB = before;
+                figures.peakMiB = PeakResidentMiB();
+            }
             bench.Floor(size, figures);
             figures.libpngSeconds = Best(repeat, [&] { return bench.Libpng(size, root / "libpng"); });
             Report(size, figures, workers);

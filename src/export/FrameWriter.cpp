@@ -24,10 +24,10 @@ unsigned WorkerCount(unsigned asked) {
 }  // namespace
 
 FrameWriter::FrameWriter(Options options)
-    : _maxQueuedBytes(options.maxQueuedBytes), _compressionLevel(options.compressionLevel) {
-    const unsigned workers = WorkerCount(options.workers);
-    _threads.reserve(workers);
-    for (unsigned i = 0; i < workers; ++i) _threads.emplace_back([this] { Work(); });
+    : _maxWorkers(WorkerCount(options.workers)),
+      _maxQueuedBytes(options.maxQueuedBytes),
+      _compressionLevel(options.compressionLevel) {
+    _threads.reserve(_maxWorkers);
 }
 
 FrameWriter::~FrameWriter() {
@@ -62,6 +62,11 @@ void FrameWriter::Write(const std::string& path, const Lumek::Image& picture) {
             ThrowPendingFailure();
         }
         _queue.push_back(Job{path, Lumek::Image{picture.width, picture.height, std::move(buffer)}});
+        if (_idleWorkers == 0 && _threads.size() < _maxWorkers) {
+            // Every worker is busy (or none exists yet): one more takes this job.
+            ++_idleWorkers;
+            _threads.emplace_back([this] { Work(); });
+        }
     }
     _workAvailable.notify_one();
 }
@@ -102,6 +107,7 @@ void FrameWriter::Work() {
     for (;;) {
         auto next = _queue.end();
         _workAvailable.wait(lock, [&] { return _stopping || (next = NextRunnable()) != _queue.end(); });
+        --_idleWorkers;
         if (_stopping) return;
         Job job = std::move(*next);
         _queue.erase(next);
@@ -123,6 +129,7 @@ void FrameWriter::Work() {
         _queuedBytes -= job.picture.rgba.size();
         if (_spareBuffers.size() < MaxSpareBuffers) _spareBuffers.push_back(std::move(job.picture.rgba));
         if (failure) Fail(failure);
+        ++_idleWorkers;
         // A finished path may free a later job of the same path for another worker.
         _workAvailable.notify_all();
         _progress.notify_all();

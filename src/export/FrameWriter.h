@@ -17,9 +17,11 @@ namespace LumekAvatar {
 
 // Writes exported frames as PNG files on a pool of worker threads, so that the
 // main thread only poses, renders and reads back. Each worker keeps its own
-// encoder. Files that share a path are written in the order they were queued;
-// every file is written under a temporary name and renamed over its path, so
-// no reader ever finds a half-written frame.
+// encoder. The pool grows up to its size only while every worker is busy, so
+// a renderer slower than one encoder keeps one worker (and one encoder's
+// scratch memory). Files that share a path are written in the order they
+// were queued; every file is written under a temporary name and renamed over
+// its path, so no reader ever finds a half-written frame.
 //
 // One thread (the main thread) queues and waits; the workers do the rest.
 class FrameWriter {
@@ -42,7 +44,10 @@ public:
     FrameWriter(const FrameWriter&) = delete;
     FrameWriter& operator=(const FrameWriter&) = delete;
 
-    unsigned Workers() const { return static_cast<unsigned>(_threads.size()); }
+    // The most worker threads the pool runs.
+    unsigned Workers() const { return _maxWorkers; }
+    // The worker threads started so far.
+    unsigned StartedWorkers() const { return static_cast<unsigned>(_threads.size()); }
 
     // Queues a copy of `picture` to be written as the PNG file `path`. Throws
     // the failure of an earlier write that nobody has been told of yet; the
@@ -66,6 +71,7 @@ private:
     std::vector<std::uint8_t> TakeBuffer(std::size_t size);
     void ThrowPendingFailure();
 
+    const unsigned _maxWorkers;
     const std::size_t _maxQueuedBytes;
     const int _compressionLevel;
 
@@ -77,6 +83,7 @@ private:
     std::vector<std::vector<std::uint8_t>> _spareBuffers;  // pixel buffers to reuse
     std::size_t _queuedBytes = 0;                           // waiting and being encoded
     std::size_t _running = 0;                               // jobs the workers hold
+    std::size_t _idleWorkers = 0;                           // workers waiting for a job
     std::exception_ptr _failure;
     bool _stopping = false;
 

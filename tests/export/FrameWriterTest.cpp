@@ -90,6 +90,20 @@ INSTANTIATE_TEST_SUITE_P(Pools, FrameWriterPool,
 TEST(FrameWriter, WorkerCountDefaultsToTheCores) {
     FrameWriter writer;
     EXPECT_EQ(writer.Workers(), std::max(1u, std::thread::hardware_concurrency()));
+    EXPECT_EQ(writer.StartedWorkers(), 0u);
+}
+
+// Frames that come slower than one worker writes them keep one worker, and
+// so one encoder's scratch memory.
+TEST(FrameWriter, StartsAnotherWorkerOnlyWhileAllAreBusy) {
+    TemporaryFolder folder("frame-writer");
+    FrameWriter writer(FrameWriter::Options{8});
+    for (int i = 0; i < 5; ++i) {
+        writer.Write(folder.File(std::to_string(i) + ".png"), NumberedPicture(32, 32, i));
+        writer.WaitAll();
+    }
+    EXPECT_EQ(writer.StartedWorkers(), 1u);
+    EXPECT_EQ(folder.FileNames().size(), 5u);
 }
 
 // The caller may reuse its picture as soon as Write returns.
