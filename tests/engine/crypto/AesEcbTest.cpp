@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/TestBytes.h"
+
 #include <algorithm>
 #include <functional>
 #include <random>
@@ -13,19 +15,9 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes RandomBytes(std::size_t size, unsigned seed)
-{
-    std::mt19937 random(seed);
-    Bytes bytes(size);
-    for (std::uint8_t& byte : bytes)
-        byte = static_cast<std::uint8_t>(random());
-    return bytes;
-}
+using Testing::RandomBytes;
 
-Bytes TextBytes(const std::string& text)
-{
-    return Bytes(text.begin(), text.end());
-}
+using Testing::TextBytes;
 
 Bytes Block(const Bytes& data, std::size_t index)
 {

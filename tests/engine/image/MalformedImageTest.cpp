@@ -5,6 +5,8 @@
 #include "engine/image/TestImages.h"
 
 #include <gtest/gtest.h>
+
+#include "support/TestBytes.h"
 #include <libdeflate.h>
 
 #include <algorithm>
@@ -22,14 +24,7 @@ struct Malformed {
     std::string expectedMessage;  // a part of the error's message
 };
 
-Bytes RandomBytes(std::size_t size, unsigned seed)
-{
-    std::mt19937 random(seed);
-    Bytes bytes(size);
-    for (std::uint8_t& byte : bytes)
-        byte = static_cast<std::uint8_t>(random());
-    return bytes;
-}
+using Testing::RandomBytes;
 
 Bytes Concat(std::initializer_list<Bytes> parts)
 {
