@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/render/Camera.h"
+#include "engine/render/FrustumCulling.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/RenderDevice.h"
@@ -54,6 +55,10 @@ void CameraPass::Gather(Renderer& renderer) {
     if (!gpuMesh) return;
     const std::span<const glm::mat4> bones = renderer.BonePalette();
     const glm::mat4 model = renderer.ModelMatrix();
+    // Renderers outside the view cost nothing: an export camera sees only its
+    // own avatar among the scenes that stand side by side.
+    const std::span<const glm::mat4> placements = bones.empty() ? std::span<const glm::mat4>(&model, 1) : bones;
+    if (!BoxMayBeVisible(mesh->UploadedBounds(), placements, _projection * _view)) return;
     const float distance = glm::distance(_eye, renderer.GetTransform().position());
     const int submeshes = std::min(gpuMesh->SubmeshCount(), static_cast<int>(renderer.sharedMaterials.size()));
     for (int s = 0; s < submeshes; ++s) {

@@ -18,6 +18,7 @@ struct Mesh::Uploaded {
     std::vector<glm::vec2> uv;
     std::vector<BoneWeight> boneWeights;
     std::vector<std::vector<std::uint32_t>> submeshes;
+    Bounds box;
 };
 
 namespace {
@@ -34,6 +35,16 @@ bool Same(const std::vector<std::vector<std::uint32_t>>& a, const std::vector<st
     for (std::size_t i = 0; i < a.size(); ++i)
         if (!Same(a[i], b[i])) return false;
     return true;
+}
+
+Bounds BoxAround(const std::vector<glm::vec3>& vertices) {
+    if (vertices.empty()) return Bounds{};
+    Bounds box{vertices.front(), vertices.front()};
+    for (const glm::vec3& vertex : vertices) {
+        box.min = glm::min(box.min, vertex);
+        box.max = glm::max(box.max, vertex);
+    }
+    return box;
 }
 
 Gl::MeshData ToMeshData(const Mesh& mesh) {
@@ -85,17 +96,11 @@ void Mesh::RecalculateNormals() {
     }
 }
 
-void Mesh::RecalculateBounds() {
-    if (vertices.empty()) {
-        bounds = Bounds{};
-        return;
-    }
-    Bounds box{vertices.front(), vertices.front()};
-    for (const glm::vec3& vertex : vertices) {
-        box.min = glm::min(box.min, vertex);
-        box.max = glm::max(box.max, vertex);
-    }
-    bounds = box;
+void Mesh::RecalculateBounds() { bounds = BoxAround(vertices); }
+
+const Bounds& Mesh::UploadedBounds() const {
+    static const Bounds none;
+    return _uploaded ? _uploaded->box : none;
 }
 
 bool Mesh::ChangedSinceUpload() const {
@@ -110,7 +115,9 @@ const Gl::GlMesh* Mesh::GpuMesh(RenderDevice& device) {
         if (const Gl::GlMesh* existing = _gpu.Get(device)) return existing;
         if (_rejected) return nullptr;
     }
-    if (changed) _uploaded = std::make_unique<Uploaded>(Uploaded{vertices, normals, uv, boneWeights, submeshes});
+    if (changed)
+        _uploaded = std::make_unique<Uploaded>(
+            Uploaded{vertices, normals, uv, boneWeights, submeshes, BoxAround(vertices)});
     _rejected = false;
     try {
         return &_gpu.Make(device, ToMeshData(*this));

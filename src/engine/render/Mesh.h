@@ -49,6 +49,9 @@ public:
     // when they do not make a mesh the device can draw; that failure is
     // logged once for each new content.
     const Gl::GlMesh* GpuMesh(RenderDevice& device);
+    // The box around the vertices that the GPU copy was made from (for
+    // culling: it never lags behind what is drawn, whatever `bounds` says).
+    const Bounds& UploadedBounds() const;
 
 protected:
     void OnDestroyObject() override;
