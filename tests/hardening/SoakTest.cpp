@@ -1,0 +1,228 @@
+// A long session of mixed host commands. Afterwards, and at checkpoints on
+// the way, every archive holds exactly the references the worn state needs,
+// the scene and the GPU hold as many objects as the last time the avatar was
+// in the same state, and resident memory stays flat after warm-up.
+//
+// LUMEK_SOAK_COMMANDS sets the number of commands (default 1,500, short
+// enough for CI under AddressSanitizer); docs/hardening.md reports a run of
+// 10,000.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "avatar/Avatar.h"
+#include "content/SampleAccessories.h"
+#include "content/SampleAnimations.h"
+#include "engine/render/RenderDevice.h"
+#include "engine/render/RenderSystem.h"
+#include "hardening/ArchiveReferences.h"
+#include "hardening/SessionTest.h"
+
+namespace LumekAvatar::Testing {
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool UnderAddressSanitizer = true;  // its quarantine holds freed memory on purpose
+#else
+constexpr bool UnderAddressSanitizer = false;
+#endif
+
+int SoakCommands() {
+    const char* text = std::getenv("LUMEK_SOAK_COMMANDS");
+    const int commands = text ? std::atoi(text) : 0;
+    return commands > 0 ? commands : 1500;
+}
+
+double ResidentMiB() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+std::vector<std::string> AccessoryIds() {
+    std::vector<std::string> ids;
+    for (const auto& accessory : Lumek::Content::SampleAccessories::All()) ids.push_back(accessory.part.id);
+    return ids;
+}
+
+std::vector<std::string> AnimationIds() {
+    std::vector<std::string> ids;
+    for (const auto& clip : Lumek::Content::SampleAnimations::Clips()) ids.push_back(clip.id);
+    return ids;
+}
+
+constexpr int CommandsPerFrame = 8;
+
+// One host command and the answer it must get at once, or for an export at
+// the end of its frame (onInitiated, which comes frames later, is counted
+// apart).
+struct Step {
+    std::string method;
+    std::string argument;
+    std::vector<std::string> answer;
+};
+
+class Soak {
+public:
+    explicit Soak(Session& session) : _session(session) {}
+
+    void Run(int commands) {
+        ASSERT_TRUE(_session.Initiate(_session.InitiateDocument()));
+        _initiates = 1;
+        const int checkEvery = std::max(50, commands / 40);
+        for (int sent = 1; sent <= commands; ++sent) {
+            Send(NextStep(), sent);
+            if (::testing::Test::HasFatalFailure()) return;
+            if (sent % checkEvery == 0 || sent == commands) Check(sent);
+            if (::testing::Test::HasFailure()) return;
+        }
+    }
+
+    // Resident memory at each checkpoint, by commands sent.
+    std::vector<std::pair<int, double>> resident;
+    std::map<std::string, int> sentByMethod;
+
+private:
+    Step NextStep() {
+        const int roll = std::uniform_int_distribution<int>(0, 99)(_random);
+        const std::string accessory = Pick(_accessories);
+        if (roll < 30) return {"SetAvatarAccessory", accessory, {"onSetAvatarAccessory"}};
+        if (roll < 45) return {"UnsetAvatarAccessory", accessory, {"onSetAvatarAccessory"}};
+        if (roll < 55) return {"SetSkinColor", std::to_string(Pick(20)), {}};
+        if (roll < 65) {
+            const std::string face = Pick(2) == 0 ? "faces/smile.png" : "faces/wink.jpg";
+            return {"SetFaceTexture", _session.Resource(face), {"onSetFaceTexture"}};
+        }
+        if (roll < 82) return {"SetAvatarAnimation", Pick(_animations), {"onSetAvatarAnimation"}};
+        if (roll < 86) {
+            const std::vector<ExportEntry> entries = {{Pick(_animations), "soak_", 16, 16}};
+            return {"ExportAvatar", _session.ExportDocument(entries, 250).dump(), {"onAvatarExported"}};
+        }
+        if (roll < 88) return {"Initiate", _session.InitiateDocument().dump(), {}};
+        // Commands that fail under their handler change nothing.
+        const Step failing[] = {
+            {"SetAvatarAccessory", "missing_hat", {"onErrorMessage"}},
+            {"UnsetAvatarAccessory", "missing_hat", {"onErrorMessage"}},
+            {"SetSkinColor", "21", {"onErrorMessage"}},
+            {"SetFaceTexture", _session.Resource("faces/missing.png"), {"onErrorMessage"}},
+            {"SetAvatarAnimation", "missing_dance", {"onErrorMessage"}},
+        };
+        return failing[Pick(std::size(failing))];
+    }
+
+    // Sends the command. A host sends several commands in one frame; an
+    // export renders, and an initiation makes its avatar, at the end of the
+    // frame it arrives in, so that frame follows at once.
+    void Send(const Step& step, int sent) {
+        ++sentByMethod[step.method];
+        const std::string playing = _session.CurrentAnimation();
+        const std::size_t before = _session.Calls().size();
+        _session.Command(step.method, step.argument);
+        if (step.method == "ExportAvatar" || step.method == "Initiate" || sent % CommandsPerFrame == 0)
+            _session.Frames(1);
+
+        std::vector<std::string> answer;
+        for (std::size_t i = before; i < _session.Calls().size(); ++i) {
+            const HostCall& call = _session.Calls()[i];
+            if (call.method == "onInitiated") continue;
+            answer.push_back(call.method);
+            if (call.method == "onAvatarExported") {
+                // An export that failed answers an empty result.
+                EXPECT_NE(call.argument->find("\"fileName\":\"soak_\""), std::string::npos) << *call.argument;
+            }
+        }
+        ASSERT_EQ(answer, step.answer) << step.method << " " << step.argument;
+
+        // Setting the animation that already plays keeps the reference its
+        // load took (the initiation sets its animation too).
+        if (step.method == "Initiate") ++_initiates;
+        const bool setsAnimation = step.method == "Initiate" || (step.method == "SetAvatarAnimation" &&
+                                                                  step.answer.front() == "onSetAvatarAnimation");
+        const std::string animation = step.method == "Initiate" ? "idle" : step.argument;
+        if (setsAnimation && playing == animation) ++_kept[animation + ".assetbundle"];
+    }
+
+    void Check(int sent) {
+        // Initiations still waiting finish, and the last export's scenes go.
+        ASSERT_TRUE(_session.FramesUntil("onInitiated", _initiates)) << "after " << sent << " commands";
+        _session.Frames(1);
+
+        Avatar* avatar = _session.PreviewAvatar();
+        ASSERT_NE(avatar, nullptr);
+        std::vector<std::string> worn = avatar->CurrentAccessoryIds();
+        const std::string animation = _session.CurrentAnimation();
+        EXPECT_EQ(HeldReferences(_session.ResourceDir()), NeededReferences(worn, animation) + _kept)
+            << "after " << sent << " commands, wearing " << ::testing::PrintToString(worn) << ", playing "
+            << animation;
+
+        auto& scene = _session.Player().GetScene();
+        EXPECT_EQ(scene.Roots().size(), 4u) << "after " << sent << " commands";  // the stage and the avatar
+        std::sort(worn.begin(), worn.end());
+        const bool props = animation == "jump" || animation == "float";
+        const std::string state = ::testing::PrintToString(worn) + (props ? " with props" : "");
+        const std::pair<std::size_t, std::size_t> objects{
+            scene.ObjectCount(), Lumek::RenderSystem::Of(_session.Player()).Device().GpuObjectCount()};
+        const auto [seen, isNew] = _objectsByState.emplace(state, objects);
+        EXPECT_EQ(objects, seen->second) << "scene and GPU objects after " << sent << " commands, " << state;
+
+        resident.emplace_back(sent, ResidentMiB());
+    }
+
+    template <class T>
+    const T& Pick(const std::vector<T>& from) {
+        return from[Pick(from.size())];
+    }
+    std::size_t Pick(std::size_t count) {
+        return std::uniform_int_distribution<std::size_t>(0, count - 1)(_random);
+    }
+
+    Session& _session;
+    std::mt19937 _random{20240611u};
+    const std::vector<std::string> _accessories = AccessoryIds();
+    const std::vector<std::string> _animations = AnimationIds();
+    ReferenceCounts _kept;  // references kept by setting the playing animation again
+    int _initiates = 0;     // Initiate commands sent
+    std::map<std::string, std::pair<std::size_t, std::size_t>> _objectsByState;
+};
+
+using SoakTest = SessionTest;
+
+TEST_F(SoakTest, MixedCommandsLeaveNoReferenceObjectOrMemoryBehind) {
+    const int commands = SoakCommands();
+    Soak soak(*session);
+    soak.Run(commands);
+    ASSERT_FALSE(HasFailure());
+
+    // Warm-up: the first fifth of the run (caches, pools, the first copy of
+    // every archive).
+    const auto& samples = soak.resident;
+    const auto warm = std::find_if(samples.begin(), samples.end(),
+                                   [&](const auto& sample) { return sample.first >= commands / 5; });
+    ASSERT_NE(warm, samples.end());
+    double peak = 0;
+    for (auto sample = warm; sample != samples.end(); ++sample) peak = std::max(peak, sample->second);
+    const double growth = samples.back().second - warm->second;
+    std::cout << "soak: " << commands << " commands;";
+    for (const auto& [method, count] : soak.sentByMethod) std::cout << " " << method << " " << count;
+    std::cout << "\nsoak: resident " << samples.front().second << " MiB after " << samples.front().first
+              << " commands, " << warm->second << " MiB after warm-up (" << warm->first << "), peak " << peak
+              << " MiB, " << samples.back().second << " MiB at the end; growth after warm-up " << growth
+              << " MiB\n";
+    RecordProperty("resident_after_warmup_mib", std::to_string(warm->second));
+    RecordProperty("resident_at_end_mib", std::to_string(samples.back().second));
+    if (!UnderAddressSanitizer) {
+        EXPECT_LT(peak - warm->second, 16.0) << "resident memory grows";
+    }
+}
+
+}  // namespace
+}  // namespace LumekAvatar::Testing
