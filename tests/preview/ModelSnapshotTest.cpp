@@ -25,6 +25,9 @@ std::vector<std::uint8_t> Sample(const std::string& path) {
     return Lumek::Files::ReadAllBytes(std::string(LUMEK_TESTDATA_DIR) + "/gltf/" + path);
 }
 
+// The public glTF samples come with the shared test data, which a checkout may lack.
+bool SamplesPresent() { return Lumek::Files::Exists(std::string(LUMEK_TESTDATA_DIR) + "/gltf/CesiumMan/CesiumMan.glb"); }
+
 struct Silhouette {
     int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
 };
@@ -93,6 +96,7 @@ TEST_F(ModelSnapshotTest, FrontFacesTheViewerUnlitUprightAndUnmirrored) {
 }
 
 TEST_F(ModelSnapshotTest, GrownBoundsJustFillTheView) {
+    if (!SamplesPresent()) GTEST_SKIP() << "no glTF samples in the test data";
     // SimpleSkin at rest is a flat 1 x 2 strip: its height fills 1/1.1 of the
     // view, centred.
     const Lumek::Image picture = ModelSnapshot::Render(Sample("SimpleSkin/SimpleSkin.gltf"), "SimpleSkin", {});
@@ -111,6 +115,7 @@ TEST_F(ModelSnapshotTest, GrownBoundsJustFillTheView) {
 }
 
 TEST_F(ModelSnapshotTest, ClipsAreChosenByName) {
+    if (!SamplesPresent()) GTEST_SKIP() << "no glTF samples in the test data";
     const auto model = Sample("CesiumMan/CesiumMan.glb");
     ModelSnapshotOptions named;
     named.clip = "animation0";
@@ -155,6 +160,7 @@ class GoldenSnapshotTest : public ModelSnapshotTest, public ::testing::WithParam
 // more than 8 levels in a channel. LUMEK_REFRESH_EXPECTED=1 writes the
 // pictures anew (scripts/refresh-expected.sh); look at them before committing.
 TEST_P(GoldenSnapshotTest, MatchesTheExpectedPicture) {
+    if (!SamplesPresent()) GTEST_SKIP() << "no glTF samples in the test data";
     ModelSnapshotOptions options;
     options.time = GetParam().time;
     const Lumek::Image picture = ModelSnapshot::Render(Sample(GetParam().model), GetParam().model, options);
