@@ -65,7 +65,9 @@ std::shared_ptr<Lumek::AssetArchive> ResourceLoader::LoadAssetArchive(const std:
             // The archive's own failure stays reachable as the nested exception.
             std::throw_with_nested(Lumek::Exception("Failed loading AssetArchive from " + resolved));
         }
-        entry = ReferenceCountByPath.emplace(resolved, ReferenceCountWrapper(std::move(archive))).first;
+        entry = ReferenceCountByPath
+                    .emplace(resolved, ReferenceCountWrapper<std::shared_ptr<Lumek::AssetArchive>>(std::move(archive)))
+                    .first;
     }
     return entry->second.Data();
 }
