@@ -24,6 +24,7 @@ void AvatarExport::Export(std::shared_ptr<ExportConfig> config, ExportCompleteCa
     _maxFrames = 0;
     Scenes scenes;
     try {
+        if (config) ExportScene::CheckRunPixels(*config);
         for (std::size_t index = 0; config && index < config->properties.size(); ++index) {
             scenes.push_back(std::make_unique<ExportScene>(config, static_cast<std::int32_t>(index)));
             _maxFrames = std::max(_maxFrames, scenes.back()->maxFrames);

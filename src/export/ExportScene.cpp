@@ -58,6 +58,21 @@ std::int32_t FrameCount(float length, std::int32_t duration) {
 
 }  // namespace
 
+void AvatarExport::ExportScene::CheckRunPixels(const ExportConfig& config) {
+    std::int64_t pixels = 0;
+    for (const auto& entry : config.properties) {
+        // An entry of invalid size is refused by its own scene, with its own message.
+        if (!entry || entry->width < 1 || entry->height < 1 || entry->width > MaxFrameSize ||
+            entry->height > MaxFrameSize)
+            continue;
+        pixels += std::int64_t{entry->width} * entry->height;
+        if (pixels > MaxRunPixels)
+            throw Lumek::ArgumentException(Format("Export: the request's entries hold more than {0} pixels a frame "
+                                                  "together; at most {1}x{1} are rendered at once",
+                                                  MaxRunPixels, MaxFrameSize));
+    }
+}
+
 AvatarExport::ExportScene::ExportScene(std::shared_ptr<ExportConfig> config, std::int32_t index)
     : property(EntryOf(*config, index)), _config(std::move(config)), _timeCorrection(_config->duration) {
     CheckFrameSize(*property, index);

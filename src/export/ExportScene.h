@@ -29,6 +29,14 @@ class AvatarExport::ExportScene {
 public:
     // Largest frame width and height accepted.
     static constexpr std::int32_t MaxFrameSize = 8192;
+    // Every scene keeps its render target until the run ends, so the frames
+    // of one run together may hold no more pixels than one frame of the
+    // largest size.
+    static constexpr std::int64_t MaxRunPixels = std::int64_t{MaxFrameSize} * MaxFrameSize;
+
+    // Throws ArgumentException when the entries of the request whose sizes
+    // are valid hold more than MaxRunPixels together.
+    static void CheckRunPixels(const ExportConfig& config);
 
     // Builds the scene of entry `index` of the request. An interval outside
     // 1 to 1000 ms or a frame size outside 1 to MaxFrameSize is an
