@@ -1,0 +1,114 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets (preset `fuzz`) and runs every target for
+# SECONDS (default 60), all at once, using every core; fails on any crash,
+# leak, time-out, out-of-memory or sanitizer report. See docs/fuzzing.md.
+#
+#   bash scripts/fuzz.sh [SECONDS] [TARGET...]
+#
+# Corpora grow across runs in build-fuzz/fuzz/corpus/<target>; each run keeps
+# its logs, findings and figures in build-fuzz/fuzz/runs/<time>/, and adds
+# its figures to build-fuzz/fuzz/history.tsv.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+seconds=${1:-60}
+shift || true
+targets=("$@")
+[ ${#targets[@]} -gt 0 ] || targets=(bridge_documents archives descriptors pictures cipher cli_lines)
+if ! [[ $seconds =~ ^[0-9]+$ ]] || [ "$seconds" -lt 1 ]; then
+  echo "usage: scripts/fuzz.sh [SECONDS] [TARGET...]" >&2
+  exit 2
+fi
+
+bash scripts/setup.sh --fuzz
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz --target lumek_fuzzers -j "$(nproc)"
+
+root=$PWD
+bin=$root/build-fuzz/bin
+work=$root/build-fuzz/fuzz
+run=$work/runs/$(date +%Y%m%d-%H%M%S)
+mkdir -p "$run"
+
+# Export documents name the folders their frames go to, "/" among them. As
+# root the targets therefore run as nobody, so that no input can write
+# outside the places anyone may write to.
+as_user=()
+if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
+  as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+fi
+
+export ASAN_OPTIONS=detect_leaks=1
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+export MESA_SHADER_CACHE_DISABLE=true
+for symbolizer in /usr/lib/llvm-14/bin/llvm-symbolizer "$(command -v llvm-symbolizer || true)"; do
+  if [ -x "$symbolizer" ]; then export ASAN_SYMBOLIZER_PATH=$symbolizer; break; fi
+done
+
+# Cores are shared out in the order above: the slow targets get the spare ones.
+cores=$(nproc)
+count=${#targets[@]}
+pids=()
+trap 'kill "${pids[@]}" 2>/dev/null || true' INT TERM
+for index in "${!targets[@]}"; do
+  target=${targets[$index]}
+  [ -x "$bin/${target}_fuzzer" ] || { echo "fuzz: no target $target" >&2; exit 2; }
+  workers=$(( cores / count + (index < cores % count ? 1 : 0) ))
+  [ "$workers" -ge 1 ] || workers=1
+  mkdir -p "$work/corpus/$target" "$run/$target/findings"
+  inputs=("$work/corpus/$target" "$work/seeds/$target")
+  [ -d "tests/fuzz-regressions/$target" ] && inputs+=("$root/tests/fuzz-regressions/$target")
+  options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
+           -artifact_prefix="$run/$target/findings/")
+  [ -f "fuzz/dictionaries/$target.dict" ] && options+=(-dict="$root/fuzz/dictionaries/$target.dict")
+  for worker in $(seq 1 "$workers"); do mkdir -p "$run/$target/scratch-$worker"; done
+  [ ${#as_user[@]} -eq 0 ] || chown -R nobody:nogroup "$work/corpus/$target" "$run/$target"
+  for worker in $(seq 1 "$workers"); do
+    # Each worker runs in its own scratch folder, its working directory.
+    scratch=$run/$target/scratch-$worker
+    (cd "$scratch" && HOME=$scratch TMPDIR=$scratch exec "${as_user[@]}" "$bin/${target}_fuzzer" \
+        "${options[@]}" "${inputs[@]}") >"$run/$target/worker-$worker.log" 2>&1 &
+    pids+=($!)
+  done
+  echo "fuzz: $target on $workers core(s) for ${seconds}s"
+done
+
+failed=0
+for pid in "${pids[@]}"; do wait "$pid" || failed=1; done
+trap - INT TERM
+
+# Figures per target: executions (all workers), their rate, the corpus and
+# the coverage the fullest worker reached (code edges and features).
+summary=$run/summary.tsv
+printf 'target\tseconds\tworkers\texecs\texecs_per_s\tcorpus_files\tcorpus_kb\tcov\tft\tpeak_rss_mb\tfindings\n' >"$summary"
+for target in "${targets[@]}"; do
+  logs=("$run/$target"/worker-*.log)
+  execs=$(cat "${logs[@]}" | sed -n 's/^stat::number_of_executed_units: //p' | awk '{s += $1} END {print s + 0}')
+  rss=$(cat "${logs[@]}" | sed -n 's/^stat::peak_rss_mb: *\([0-9]*\).*/\1/p' | sort -n | tail -1)
+  read -r cov ft < <(cat "${logs[@]}" | sed -n 's/.*cov: \([0-9]*\) ft: \([0-9]*\).*/\1 \2/p' | sort -n -k1,1 -k2,2 |
+    tail -1 || true)
+  files=$(find "$work/corpus/$target" -type f | wc -l)
+  kb=$(find "$work/corpus/$target" -type f -printf '%s\n' | awk '{s += $1} END {print int(s / 1024)}')
+  findings=$(find "$run/$target/findings" -type f \
+    \( -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' -o -name 'oom-*' \) | wc -l)
+  # A sanitizer report or broken invariant that left no input behind still counts.
+  if grep -lE 'ERROR: (Address|Leak|Undefined)Sanitizer|runtime error:|fuzz finding:' "${logs[@]}" >/dev/null; then
+    [ "$findings" -gt 0 ] || findings=1
+  fi
+  [ "$findings" -eq 0 ] || failed=1
+  workers=${#logs[@]}
+  printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$target" "$seconds" "$workers" "$execs" \
+    "$(( execs / seconds ))" "$files" "$kb" "${cov:-0}" "${ft:-0}" "${rss:-0}" "$findings" >>"$summary"
+done
+[ -f "$work/history.tsv" ] || head -1 "$summary" | sed 's/^/run\t/' >"$work/history.tsv"
+tail -n +2 "$summary" | sed "s|^|$(basename "$run")\t|" >>"$work/history.tsv"
+column -t -s $'\t' "$summary"
+
+# The scratch folders hold only what the last inputs left.
+rm -rf "$run"/*/scratch-*
+if [ "$failed" -ne 0 ]; then
+  echo "fuzz: FINDINGS - see $run/*/findings and the worker logs there" >&2
+  find "$run" -path '*/findings/*' -type f >&2
+  exit 1
+fi
+echo "fuzz: no findings ($run)"
