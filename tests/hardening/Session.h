@@ -66,7 +66,9 @@ public:
     // shirt_tee, also glasses_round worn, skin 3, the smile, idle; the key
     // when the content has one.
     nlohmann::json InitiateDocument() const;
-    // An export request into FrameDir() wearing the same accessories.
+    // An export request into FrameDir() wearing the same accessories, with
+    // the resource directory and the host class (an export needs no
+    // initiation).
     nlohmann::json ExportDocument(const std::vector<ExportEntry>& entries, int duration = 200) const;
 
     void Command(const std::string& method, const std::string& argument = "");
@@ -82,6 +84,11 @@ public:
     std::vector<std::string> Methods() const;
     int Count(const std::string& method) const;
     void ClearCalls() { _calls.clear(); }
+    // Forgets the host calls and log entries recorded so far.
+    void ClearRecords() {
+        _calls.clear();
+        _log->Clear();
+    }
     const Lumek::CaptureLogSink& Log() const { return *_log; }
 
     ModuleHost& Host() { return *_host; }

@@ -1,12 +1,18 @@
 // A long session of mixed host commands. Afterwards, and at checkpoints on
 // the way, every archive holds exactly the references the worn state needs,
 // the scene and the GPU hold as many objects as the last time the avatar was
-// in the same state, and resident memory stays flat after warm-up.
+// in the same state, and the heap in use and resident memory stay flat after
+// warm-up.
 //
 // LUMEK_SOAK_COMMANDS sets the number of commands (default 1,500, short
 // enough for CI under AddressSanitizer); docs/hardening.md reports a run of
 // 10,000.
 #include <unistd.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/allocator_interface.h>
+#else
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -29,10 +35,27 @@
 namespace LumekAvatar::Testing {
 namespace {
 
+constexpr double MiB = 1024.0 * 1024.0;
+
 #if defined(__SANITIZE_ADDRESS__)
-constexpr bool UnderAddressSanitizer = true;  // its quarantine holds freed memory on purpose
+// Freed memory waits in the sanitizer's quarantine, so resident memory says
+// nothing about leaks there; the bytes allocated and not freed do.
+constexpr bool ResidentMemoryCounts = false;
+double HeapInUseMiB() { return static_cast<double>(__sanitizer_get_current_allocated_bytes()) / MiB; }
+void FixMmapThreshold() {}
 #else
-constexpr bool UnderAddressSanitizer = false;
+constexpr bool ResidentMemoryCounts = true;
+double HeapInUseMiB() {
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd) / MiB;
+}
+// glibc raises its mmap threshold to the largest block freed so far. From
+// then on Mesa's 64-byte-aligned texture storage (256 KiB for a 256x256
+// picture) comes from the heap and leaves holes that its next aligned request
+// never fits, so resident memory grows with every export although the heap
+// in use does not (docs/hardening.md). A fixed threshold keeps such blocks
+// mapped, and resident memory then shows the player's own use.
+void FixMmapThreshold() { mallopt(M_MMAP_THRESHOLD, 128 * 1024); }
 #endif
 
 int SoakCommands() {
@@ -45,8 +68,14 @@ double ResidentMiB() {
     std::ifstream statm("/proc/self/statm");
     long pages = 0, resident = 0;
     statm >> pages >> resident;
-    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / MiB;
 }
+
+struct MemorySample {
+    int commands;  // sent so far
+    double residentMiB;
+    double heapMiB;
+};
 
 std::vector<std::string> AccessoryIds() {
     std::vector<std::string> ids;
@@ -76,8 +105,7 @@ public:
     explicit Soak(Session& session) : _session(session) {}
 
     void Run(int commands) {
-        ASSERT_TRUE(_session.Initiate(_session.InitiateDocument()));
-        _initiates = 1;
+        Send({"Initiate", _session.InitiateDocument().dump(), {}}, 0);
         const int checkEvery = std::max(50, commands / 40);
         for (int sent = 1; sent <= commands; ++sent) {
             Send(NextStep(), sent);
@@ -87,8 +115,7 @@ public:
         }
     }
 
-    // Resident memory at each checkpoint, by commands sent.
-    std::vector<std::pair<int, double>> resident;
+    std::vector<MemorySample> memory;  // at each checkpoint
     std::map<std::string, int> sentByMethod;
 
 private:
@@ -125,22 +152,10 @@ private:
     void Send(const Step& step, int sent) {
         ++sentByMethod[step.method];
         const std::string playing = _session.CurrentAnimation();
-        const std::size_t before = _session.Calls().size();
         _session.Command(step.method, step.argument);
         if (step.method == "ExportAvatar" || step.method == "Initiate" || sent % CommandsPerFrame == 0)
             _session.Frames(1);
-
-        std::vector<std::string> answer;
-        for (std::size_t i = before; i < _session.Calls().size(); ++i) {
-            const HostCall& call = _session.Calls()[i];
-            if (call.method == "onInitiated") continue;
-            answer.push_back(call.method);
-            if (call.method == "onAvatarExported") {
-                // An export that failed answers an empty result.
-                EXPECT_NE(call.argument->find("\"fileName\":\"soak_\""), std::string::npos) << *call.argument;
-            }
-        }
-        ASSERT_EQ(answer, step.answer) << step.method << " " << step.argument;
+        ASSERT_EQ(TakeAnswers(), step.answer) << step.method << " " << step.argument;
 
         // Setting the animation that already plays keeps the reference its
         // load took (the initiation sets its animation too).
@@ -151,9 +166,32 @@ private:
         if (setsAnimation && playing == animation) ++_kept[animation + ".assetbundle"];
     }
 
+    // The host calls since the last look, but onInitiated, which is counted.
+    // The records are dropped, so that the test's own memory stays flat.
+    std::vector<std::string> TakeAnswers() {
+        std::vector<std::string> answers;
+        for (const HostCall& call : _session.Calls()) {
+            if (call.method == "onInitiated") {
+                ++_initiated;
+                continue;
+            }
+            answers.push_back(call.method);
+            if (call.method == "onAvatarExported") {
+                // An export that failed answers an empty result.
+                EXPECT_NE(call.argument->find("\"fileName\":\"soak_\""), std::string::npos) << *call.argument;
+            }
+        }
+        _session.ClearRecords();
+        return answers;
+    }
+
     void Check(int sent) {
         // Initiations still waiting finish, and the last export's scenes go.
-        ASSERT_TRUE(_session.FramesUntil("onInitiated", _initiates)) << "after " << sent << " commands";
+        for (int frame = 0; frame < 120 && _initiated < _initiates; ++frame) {
+            _session.Frames(1);
+            ASSERT_EQ(TakeAnswers(), std::vector<std::string>{});
+        }
+        ASSERT_EQ(_initiated, _initiates) << "after " << sent << " commands";
         _session.Frames(1);
 
         Avatar* avatar = _session.PreviewAvatar();
@@ -174,7 +212,7 @@ private:
         const auto [seen, isNew] = _objectsByState.emplace(state, objects);
         EXPECT_EQ(objects, seen->second) << "scene and GPU objects after " << sent << " commands, " << state;
 
-        resident.emplace_back(sent, ResidentMiB());
+        memory.push_back({sent, ResidentMiB(), HeapInUseMiB()});
     }
 
     template <class T>
@@ -191,36 +229,42 @@ private:
     const std::vector<std::string> _animations = AnimationIds();
     ReferenceCounts _kept;  // references kept by setting the playing animation again
     int _initiates = 0;     // Initiate commands sent
+    int _initiated = 0;     // onInitiated answers
     std::map<std::string, std::pair<std::size_t, std::size_t>> _objectsByState;
 };
 
 using SoakTest = SessionTest;
 
 TEST_F(SoakTest, MixedCommandsLeaveNoReferenceObjectOrMemoryBehind) {
+    FixMmapThreshold();
     const int commands = SoakCommands();
     Soak soak(*session);
     soak.Run(commands);
     ASSERT_FALSE(HasFailure());
 
     // Warm-up: the first fifth of the run (caches, pools, the first copy of
-    // every archive).
-    const auto& samples = soak.resident;
+    // every archive). What is in use at a checkpoint depends on what the
+    // avatar wears then, within a few MiB.
+    const auto& samples = soak.memory;
     const auto warm = std::find_if(samples.begin(), samples.end(),
-                                   [&](const auto& sample) { return sample.first >= commands / 5; });
+                                   [&](const MemorySample& sample) { return sample.commands >= commands / 5; });
     ASSERT_NE(warm, samples.end());
-    double peak = 0;
-    for (auto sample = warm; sample != samples.end(); ++sample) peak = std::max(peak, sample->second);
-    const double growth = samples.back().second - warm->second;
+    MemorySample peak = *warm;
+    for (auto sample = warm; sample != samples.end(); ++sample) {
+        peak.residentMiB = std::max(peak.residentMiB, sample->residentMiB);
+        peak.heapMiB = std::max(peak.heapMiB, sample->heapMiB);
+    }
+    const MemorySample& first = samples.front();
+    const MemorySample& last = samples.back();
     std::cout << "soak: " << commands << " commands;";
     for (const auto& [method, count] : soak.sentByMethod) std::cout << " " << method << " " << count;
-    std::cout << "\nsoak: resident " << samples.front().second << " MiB after " << samples.front().first
-              << " commands, " << warm->second << " MiB after warm-up (" << warm->first << "), peak " << peak
-              << " MiB, " << samples.back().second << " MiB at the end; growth after warm-up " << growth
-              << " MiB\n";
-    RecordProperty("resident_after_warmup_mib", std::to_string(warm->second));
-    RecordProperty("resident_at_end_mib", std::to_string(samples.back().second));
-    if (!UnderAddressSanitizer) {
-        EXPECT_LT(peak - warm->second, 16.0) << "resident memory grows";
+    std::cout << "\nsoak: resident / heap in use (MiB): " << first.residentMiB << " / " << first.heapMiB << " after "
+              << first.commands << " commands, " << warm->residentMiB << " / " << warm->heapMiB << " after warm-up ("
+              << warm->commands << "), peak " << peak.residentMiB << " / " << peak.heapMiB << ", " << last.residentMiB
+              << " / " << last.heapMiB << " at the end\n";
+    EXPECT_LT(peak.heapMiB - warm->heapMiB, 4.0) << "the heap in use grows";
+    if (ResidentMemoryCounts) {
+        EXPECT_LT(peak.residentMiB - warm->residentMiB, 8.0) << "resident memory grows";
     }
 }
 
