@@ -20,7 +20,16 @@ void Avatar::SetAnimation(std::shared_ptr<AvatarAnimation> animation) {
         throw Lumek::InvalidOperationException("SetAnimation: the avatar " + Name() + " has no animation player");
     const std::string id = animation->id.value_or("");
     if (const auto current = player->clip(); current && current->Name() != id) UnloadCurrentAnimationClip();
-    if (!Utils::CompareLists(_animationObjects, animation->objects)) SwapAnimationObjects(*animation);
+    if (!Utils::CompareLists(_animationObjects, animation->objects)) {
+        try {
+            SwapAnimationObjects(*animation);
+        } catch (...) {
+            // A prop that cannot be attached ends the switch before the clip
+            // plays, so no later unload would give back the load's reference.
+            ResourceLoader::UnloadSceneObject(id);
+            throw;
+        }
+    }
 
     // The archive holds no clip of that name: give back the reference its
     // load took, since no unload of a current clip will.
