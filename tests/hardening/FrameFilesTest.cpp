@@ -91,7 +91,7 @@ void RunUnwritableExport(const UnwritableFrames& c) {
     Session session;
     ASSERT_FALSE(session.NoDisplay());
     c.makeUnwritable(session);
-    session.Command("ExportAvatar", session.ExportDocument(Entries));
+    session.Command("ExportAvatar", session.ExportDocument(Entries).dump());
     ASSERT_TRUE(session.FramesUntil("onAvatarExported"));
 
     ASSERT_EQ(session.Methods(), (std::vector<std::string>{"onErrorMessage", "onAvatarExported"}));
@@ -107,7 +107,7 @@ void RunUnwritableExport(const UnwritableFrames& c) {
     // Mended, the same request writes every frame.
     c.mend(session);
     session.ClearCalls();
-    session.Command("ExportAvatar", session.ExportDocument(Entries));
+    session.Command("ExportAvatar", session.ExportDocument(Entries).dump());
     ASSERT_TRUE(session.FramesUntil("onAvatarExported"));
     EXPECT_EQ(session.Methods(), std::vector<std::string>{"onAvatarExported"});
     EXPECT_EQ(session.FrameFiles(), AllFrames());

@@ -108,7 +108,7 @@ bool Session::FramesUntil(const std::string& method, int count, int maxFrames) {
 
 bool Session::Initiate(const nlohmann::json& document) {
     const int before = Count("onInitiated");
-    Command("Initiate", document);
+    Command("Initiate", document.dump());
     return FramesUntil("onInitiated", before + 1);
 }
 

@@ -72,7 +72,6 @@ public:
     nlohmann::json ExportDocument(const std::vector<ExportEntry>& entries, int duration = 200) const;
 
     void Command(const std::string& method, const std::string& argument = "");
-    void Command(const std::string& method, const nlohmann::json& document) { Command(method, document.dump()); }
     void Frames(int count);
     // Steps frames of 1/60 s until `method` has been called `count` times in
     // all, at most `maxFrames` of them; whether it was.
