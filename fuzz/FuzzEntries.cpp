@@ -1,5 +1,6 @@
 #include "fuzz/FuzzEntries.h"
 
+#include <libdeflate.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -120,13 +121,12 @@ bool IsHeavyExport(const std::string& document) {
     return pixels * std::ceil(longest * 1000.0 / config->duration) > MaxExportPixelFrames;
 }
 
-// Archives and descriptors need a running player for the objects they make.
+// Archives and descriptors need a running player for the objects they make:
+// the bridge's, when one process runs both, or one made for the purpose.
 Lumek::Player& AssetPlayer() {
-    static Lumek::Player* const player = [] {
-        QuietLog();
-        return new Lumek::Player();
-    }();
-    return *player;
+    QuietLog();
+    if (!Lumek::Player::HasCurrent()) new Lumek::Player();
+    return Lumek::Player::Current();
 }
 
 std::string AssetName(const std::string& entry) {
@@ -150,6 +150,39 @@ void CheckScriptLine(std::string_view line, const LumekCli::ScriptLine& parsed) 
     }
 }
 
+std::uint32_t ReadBigEndian(const std::uint8_t* bytes) {
+    return std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 | std::uint32_t{bytes[2]} << 8 | bytes[3];
+}
+
+// The bytes with the CRC of every whole chunk after a PNG signature set to
+// match the chunk's type and data; other bytes come back as they are.
+std::vector<std::uint8_t> WithPngChecksumsMended(Input input) {
+    static constexpr std::uint8_t Signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    std::vector<std::uint8_t> bytes(input.begin(), input.end());
+    if (bytes.size() < sizeof Signature || !std::equal(std::begin(Signature), std::end(Signature), bytes.begin()))
+        return bytes;
+    for (std::size_t at = sizeof Signature; bytes.size() - at >= 12;) {
+        const std::uint64_t length = ReadBigEndian(&bytes[at]);
+        if (length > bytes.size() - at - 12) break;
+        const std::uint32_t crc = libdeflate_crc32(0, &bytes[at + 4], static_cast<std::size_t>(length) + 4);
+        std::uint8_t* stored = &bytes[at + 8 + length];
+        for (int i = 0; i < 4; ++i) stored[i] = static_cast<std::uint8_t>(crc >> (24 - 8 * i));
+        at += 12 + length;
+    }
+    return bytes;
+}
+
+void LoadPicture(Input input) {
+    const auto path = FuzzWorkspace::Get().WriteScratchFile("picture", input);
+    std::shared_ptr<Lumek::Texture2D> texture;
+    RejectsClearly([&] { texture = ResourceLoader::LoadTexture(path.string(), true); });
+    if (!texture) return;
+    const Lumek::Image& pixels = texture->Pixels();
+    if (pixels.width <= 0 || pixels.height <= 0 ||
+        pixels.rgba.size() != static_cast<std::size_t>(pixels.width) * static_cast<std::size_t>(pixels.height) * 4)
+        Finding("a texture whose pixels do not fill its size");
+}
+
 }  // namespace
 
 std::vector<HostCall> BridgeDocuments(Input input) {
@@ -161,10 +194,12 @@ std::vector<HostCall> BridgeDocuments(Input input) {
     LumekAvatar::ModuleHost& host = BridgeHost();
     FuzzWorkspace::ResetResourceSettings();
     recordedCalls = &calls;
+    // The preview draws again only once an initiation shows its avatar, so an
+    // input costs at most one preview picture.
+    host.Command("DisableRendering");
     host.Command(initiate ? "Initiate" : "ExportAvatar", document);
     host.Frame(1.0f / 60.0f);
-    host.Frame(0.1f);
-    host.Frame(1.0f / 60.0f);
+    host.Frame(0.25f);
     recordedCalls = nullptr;
     FuzzWorkspace::Get().ClearScratch();
     return calls;
@@ -220,14 +255,12 @@ void Archives(Input input) {
 
 void Pictures(Input input) {
     QuietLog();
-    const auto path = FuzzWorkspace::Get().WriteScratchFile("picture", input);
-    std::shared_ptr<Lumek::Texture2D> texture;
-    RejectsClearly([&] { texture = ResourceLoader::LoadTexture(path.string(), true); });
-    if (!texture) return;
-    const Lumek::Image& pixels = texture->Pixels();
-    if (pixels.width <= 0 || pixels.height <= 0 ||
-        pixels.rgba.size() != static_cast<std::size_t>(pixels.width) * static_cast<std::size_t>(pixels.height) * 4)
-        Finding("a texture whose pixels do not fill its size");
+    LoadPicture(input);
+    // The decoder refuses a PNG chunk whose checksum is wrong, so nearly every
+    // change to a PNG file would meet only that check: the same bytes with
+    // every chunk's checksum made right are loaded too.
+    const auto mended = WithPngChecksumsMended(input);
+    if (!std::equal(mended.begin(), mended.end(), input.begin(), input.end())) LoadPicture(mended);
 }
 
 void Cipher(Input input) {

@@ -23,8 +23,9 @@ struct HostCall {
 
 // First byte even (BridgeInitiate): the rest is the argument of Initiate; odd
 // (BridgeExportAvatar): of ExportAvatar. Delivered through the bridge of a
-// module host made once per process, then three frames are stepped (enough
-// for an initiation and an export run). Returns the host calls the module
+// module host made once per process, after DisableRendering; then two frames
+// are stepped (enough for an initiation to show its avatar and for an export
+// run). Returns the host calls the module
 // made meanwhile. Export requests that the exporter accepts but that ask for
 // more than MaxExportPixelFrames (pixels a frame times frames) are skipped:
 // a valid request may ask for hours of rendering, which is no finding and

@@ -86,7 +86,7 @@ for target in "${targets[@]}"; do
   execs=$(cat "${logs[@]}" | sed -n 's/^stat::number_of_executed_units: //p' | awk '{s += $1} END {print s + 0}')
   rss=$(cat "${logs[@]}" | sed -n 's/^stat::peak_rss_mb: *\([0-9]*\).*/\1/p' | sort -n | tail -1)
   read -r cov ft < <(cat "${logs[@]}" | sed -n 's/.*cov: \([0-9]*\) ft: \([0-9]*\).*/\1 \2/p' | sort -n -k1,1 -k2,2 |
-    tail -1 || true)
+    tail -1) || true
   files=$(find "$work/corpus/$target" -type f | wc -l)
   kb=$(find "$work/corpus/$target" -type f -printf '%s\n' | awk '{s += $1} END {print int(s / 1024)}')
   findings=$(find "$run/$target/findings" -type f \
@@ -102,7 +102,7 @@ for target in "${targets[@]}"; do
 done
 [ -f "$work/history.tsv" ] || head -1 "$summary" | sed 's/^/run\t/' >"$work/history.tsv"
 tail -n +2 "$summary" | sed "s|^|$(basename "$run")\t|" >>"$work/history.tsv"
-column -t -s $'\t' "$summary"
+if command -v column >/dev/null; then column -t -s $'\t' "$summary"; else cat "$summary"; fi
 
 # The scratch folders hold only what the last inputs left.
 rm -rf "$run"/*/scratch-*
