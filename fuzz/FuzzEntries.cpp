@@ -27,6 +27,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/Player.h"
 #include "engine/json/JsonRecord.h"
+#include "engine/render/Camera.h"
+#include "engine/render/RenderTexture.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/SceneObject.h"
 #include "export/ExportScene.h"
@@ -235,7 +237,14 @@ void Archives(Input input) {
                                                       "input.assetbundle");
     });
     if (!archive) return;
-    std::vector<std::shared_ptr<Lumek::SceneObject>> copies;
+    // A small camera in front of the copies draws them, so that their meshes,
+    // materials and pictures reach the GPU.
+    const auto camera = Lumek::SceneObject::Create("Camera");
+    camera->GetTransform().SetLocalPosition({0.0f, 0.0f, -4.0f});
+    auto& lens = camera->AddComponent<Lumek::Camera>();
+    lens.fieldOfView = 90.0f;
+    lens.targetTexture = std::make_shared<Lumek::RenderTexture>(32, 32, 24);
+    std::vector<std::shared_ptr<Lumek::SceneObject>> copies{camera};
     for (const std::string& entry : archive->GetAllAssetNames()) {
         const std::string name = AssetName(entry);
         RejectsClearly([&] {
