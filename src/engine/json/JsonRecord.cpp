@@ -12,7 +12,11 @@ Document Parse(std::string_view text) {
     try {
         return Document::parse(text);
     } catch (const nlohmann::json::exception& e) {
-        throw FormatException(std::string("JSON parse error: ") + e.what());
+        // The reader ends its message with the text it read last. Documents
+        // may carry keys, so the message tells only where and why it failed.
+        std::string message = e.what();
+        message = message.substr(0, message.find("; last read: "));
+        throw FormatException("JSON parse error: " + message);
     }
 }
 
