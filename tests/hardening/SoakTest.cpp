@@ -238,6 +238,16 @@ private:
 
 using SoakTest = SessionTest;
 
+// The median of `field` over the samples [from, to).
+template <class Field>
+double Median(std::vector<MemorySample>::const_iterator from, std::vector<MemorySample>::const_iterator to,
+              Field field) {
+    std::vector<double> values;
+    for (auto sample = from; sample != to; ++sample) values.push_back((*sample).*field);
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values[values.size() / 2];
+}
+
 TEST_F(SoakTest, MixedCommandsLeaveNoReferenceObjectOrMemoryBehind) {
     FixMmapThreshold();
     const int commands = SoakCommands();
@@ -245,29 +255,31 @@ TEST_F(SoakTest, MixedCommandsLeaveNoReferenceObjectOrMemoryBehind) {
     soak.Run(commands);
     ASSERT_FALSE(HasFailure());
 
-    // Warm-up: the first fifth of the run (caches, pools, the first copy of
+    // Warm-up is the first fifth of the run (caches, pools, the first copy of
     // every archive). What is in use at a checkpoint depends on what the
-    // avatar wears then, within a few MiB.
+    // avatar wears and on the GL driver's scratch memory, within about 2 MiB,
+    // so the first and last quarters after warm-up are compared by median.
     const auto& samples = soak.memory;
     const auto warm = std::find_if(samples.begin(), samples.end(),
                                    [&](const MemorySample& sample) { return sample.commands >= commands / 5; });
-    ASSERT_NE(warm, samples.end());
-    MemorySample peak = *warm;
-    for (auto sample = warm; sample != samples.end(); ++sample) {
-        peak.residentMiB = std::max(peak.residentMiB, sample->residentMiB);
-        peak.heapMiB = std::max(peak.heapMiB, sample->heapMiB);
-    }
-    const MemorySample& first = samples.front();
-    const MemorySample& last = samples.back();
+    const auto quarter = (samples.end() - warm) / 4;
+    ASSERT_GE(quarter, 1);
+    const auto early = [&](auto field) { return Median(warm, warm + quarter, field); };
+    const auto late = [&](auto field) { return Median(samples.end() - quarter, samples.end(), field); };
+    const double heapGrowth = late(&MemorySample::heapMiB) - early(&MemorySample::heapMiB);
+    const double residentGrowth = late(&MemorySample::residentMiB) - early(&MemorySample::residentMiB);
+
     std::cout << "soak: " << commands << " commands;";
     for (const auto& [method, count] : soak.sentByMethod) std::cout << " " << method << " " << count;
-    std::cout << "\nsoak: resident / heap in use (MiB): " << first.residentMiB << " / " << first.heapMiB << " after "
-              << first.commands << " commands, " << warm->residentMiB << " / " << warm->heapMiB << " after warm-up ("
-              << warm->commands << "), peak " << peak.residentMiB << " / " << peak.heapMiB << ", " << last.residentMiB
-              << " / " << last.heapMiB << " at the end\n";
-    EXPECT_LT(peak.heapMiB - warm->heapMiB, 4.0) << "the heap in use grows";
+    std::cout << "\nsoak: MiB resident / heap in use: " << samples.front().residentMiB << " / "
+              << samples.front().heapMiB << " after " << samples.front().commands << " commands, "
+              << early(&MemorySample::residentMiB) << " / " << early(&MemorySample::heapMiB)
+              << " after warm-up (median), " << late(&MemorySample::residentMiB) << " / "
+              << late(&MemorySample::heapMiB) << " at the end (median); growth " << residentGrowth << " / "
+              << heapGrowth << "\n";
+    EXPECT_LT(heapGrowth, 3.0) << "the heap in use grows";
     if (ResidentMemoryCounts) {
-        EXPECT_LT(peak.residentMiB - warm->residentMiB, 8.0) << "resident memory grows";
+        EXPECT_LT(residentGrowth, 6.0) << "resident memory grows";
     }
 }
 
