@@ -268,10 +268,24 @@ INSTANTIATE_TEST_SUITE_P(Faults, GarbagePictureTest, ::testing::ValuesIn(Garbage
 
 // Keys whose UTF-8 bytes are not 16, 24 or 32: no decryption works.
 
-const std::string WrongLengthKeys[] = {"short", "fifteen-bytes!!", "seventeen-bytes!!", "a-key-of-thirty-three-bytes-long!",
-                                       "ключ-ключик"};  // 11 characters, 20 bytes
+struct WrongKey {
+    const char* name;
+    std::string key;
+};
 
-class PlainContentWrongKeyTest : public SessionTest, public ::testing::WithParamInterface<std::string> {
+std::ostream& operator<<(std::ostream& out, const WrongKey& c) { return out << c.name; }
+
+const WrongKey WrongLengthKeys[] = {
+    {"FiveBytes", "short"},
+    {"FifteenBytes", "fifteen-bytes!!"},
+    {"SeventeenBytes", "seventeen-bytes!!"},
+    {"ThirtyThreeBytes", "a-key-of-thirty-three-bytes-long!"},
+    {"SixteenCharactersTwentyBytes", "ключ-key-ab12345"},
+};
+
+std::string KeyName(const ::testing::TestParamInfo<WrongKey>& info) { return info.param.name; }
+
+class PlainContentWrongKeyTest : public SessionTest, public ::testing::WithParamInterface<WrongKey> {
 protected:
     SessionOptions Options() const override {
         SessionOptions options;
@@ -283,7 +297,7 @@ protected:
 // Plain files are used as stored when decryption fails, so everything loads.
 TEST_P(PlainContentWrongKeyTest, UsesTheFilesAsStored) {
     nlohmann::json document = session->InitiateDocument();
-    document["decryptionKey"] = GetParam();
+    document["decryptionKey"] = GetParam().key;
     ASSERT_TRUE(session->Initiate(document));
     EXPECT_TRUE(session->Log().Contains(Lumek::LogType::Error, "Failed decrypting: "));
 
@@ -291,7 +305,7 @@ TEST_P(PlainContentWrongKeyTest, UsesTheFilesAsStored) {
     session->Command("SetAvatarAccessory", "hair_bun");
     session->Command("SetAvatarAnimation", "jump");
     nlohmann::json request = session->ExportDocument({{"wave", "keyed_", 16, 16}});
-    request["decryptionKey"] = GetParam();
+    request["decryptionKey"] = GetParam().key;
     session->Command("ExportAvatar", request.dump());
     ASSERT_TRUE(session->FramesUntil("onAvatarExported"));
     EXPECT_EQ(session->Methods(),
@@ -300,9 +314,9 @@ TEST_P(PlainContentWrongKeyTest, UsesTheFilesAsStored) {
     ExpectReferencesOfTheWornState(*session);
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, PlainContentWrongKeyTest, ::testing::ValuesIn(WrongLengthKeys));
+INSTANTIATE_TEST_SUITE_P(Faults, PlainContentWrongKeyTest, ::testing::ValuesIn(WrongLengthKeys), KeyName);
 
-class EncryptedContentWrongKeyTest : public SessionTest, public ::testing::WithParamInterface<std::string> {
+class EncryptedContentWrongKeyTest : public SessionTest, public ::testing::WithParamInterface<WrongKey> {
 protected:
     SessionOptions Options() const override {
         SessionOptions options;
@@ -316,14 +330,14 @@ protected:
 TEST_P(EncryptedContentWrongKeyTest, FailsEveryReadUntilTheRightKeyComes) {
     const nlohmann::json right = session->InitiateDocument();
     nlohmann::json wrong = right;
-    wrong["decryptionKey"] = GetParam();
+    wrong["decryptionKey"] = GetParam().key;
     EXPECT_FALSE(session->Initiate(wrong));
     EXPECT_TRUE(session->Log().Contains(Lumek::LogType::Exception, "JSON parse error"));
 
     session->ClearCalls();
     session->Command("SetAvatarAccessory", "hair_bun");
     nlohmann::json request = session->ExportDocument({{"wave", "keyed_", 16, 16}});
-    request["decryptionKey"] = GetParam();
+    request["decryptionKey"] = GetParam().key;
     session->Command("ExportAvatar", request.dump());
     ASSERT_EQ(session->Methods(), (std::vector<std::string>{"onErrorMessage", "onErrorMessage", "onAvatarExported"}));
     EXPECT_TRUE(session->Calls()[0].argument->starts_with("SetAvatarAccessory(hair_bun): ")) << *session->Calls()[0].argument;
@@ -337,7 +351,7 @@ TEST_P(EncryptedContentWrongKeyTest, FailsEveryReadUntilTheRightKeyComes) {
     ExpectReferencesOfTheWornState(*session);
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, EncryptedContentWrongKeyTest, ::testing::ValuesIn(WrongLengthKeys));
+INSTANTIATE_TEST_SUITE_P(Faults, EncryptedContentWrongKeyTest, ::testing::ValuesIn(WrongLengthKeys), KeyName);
 
 }  // namespace
 }  // namespace LumekAvatar::Testing

@@ -19,6 +19,7 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -74,10 +75,16 @@ double ResidentMiB() {
     return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / MiB;
 }
 
+int Threads() {
+    return static_cast<int>(std::distance(std::filesystem::directory_iterator("/proc/self/task"),
+                                          std::filesystem::directory_iterator{}));
+}
+
 struct MemorySample {
     int commands;  // sent so far
     double residentMiB;
     double heapMiB;
+    int threads;
 };
 
 std::vector<std::string> AccessoryIds() {
@@ -215,7 +222,7 @@ private:
         const auto [seen, isNew] = _objectsByState.emplace(state, objects);
         EXPECT_EQ(objects, seen->second) << "scene and GPU objects after " << sent << " commands, " << state;
 
-        memory.push_back({sent, ResidentMiB(), HeapInUseMiB()});
+        memory.push_back({sent, ResidentMiB(), HeapInUseMiB(), Threads()});
     }
 
     template <class T>
@@ -259,6 +266,9 @@ TEST_F(SoakTest, MixedCommandsLeaveNoReferenceObjectOrMemoryBehind) {
     // every archive). What is in use at a checkpoint depends on what the
     // avatar wears and on the GL driver's scratch memory, within about 2 MiB,
     // so the first and last quarters after warm-up are compared by median.
+    // The frame writer starts another worker (with its encoder, about 1.5 MiB)
+    // whenever all of its workers are busy, which may happen late in a run;
+    // the bounds leave room for a few.
     const auto& samples = soak.memory;
     const auto warm = std::find_if(samples.begin(), samples.end(),
                                    [&](const MemorySample& sample) { return sample.commands >= commands / 5; });
@@ -271,15 +281,16 @@ TEST_F(SoakTest, MixedCommandsLeaveNoReferenceObjectOrMemoryBehind) {
 
     std::cout << "soak: " << commands << " commands;";
     for (const auto& [method, count] : soak.sentByMethod) std::cout << " " << method << " " << count;
-    std::cout << "\nsoak: MiB resident / heap in use: " << samples.front().residentMiB << " / "
-              << samples.front().heapMiB << " after " << samples.front().commands << " commands, "
-              << early(&MemorySample::residentMiB) << " / " << early(&MemorySample::heapMiB)
-              << " after warm-up (median), " << late(&MemorySample::residentMiB) << " / "
-              << late(&MemorySample::heapMiB) << " at the end (median); growth " << residentGrowth << " / "
-              << heapGrowth << "\n";
-    EXPECT_LT(heapGrowth, 3.0) << "the heap in use grows";
+    std::cout << "\nsoak: MiB resident / heap in use (threads): " << samples.front().residentMiB << " / "
+              << samples.front().heapMiB << " (" << samples.front().threads << ") after "
+              << samples.front().commands << " commands, " << early(&MemorySample::residentMiB) << " / "
+              << early(&MemorySample::heapMiB) << " (" << warm->threads << ") after warm-up (median), "
+              << late(&MemorySample::residentMiB) << " / " << late(&MemorySample::heapMiB) << " ("
+              << samples.back().threads << ") at the end (median); growth " << residentGrowth << " / " << heapGrowth
+              << "\n";
+    EXPECT_LT(heapGrowth, 8.0) << "the heap in use grows";
     if (ResidentMemoryCounts) {
-        EXPECT_LT(residentGrowth, 6.0) << "resident memory grows";
+        EXPECT_LT(residentGrowth, 12.0) << "resident memory grows";
     }
 }
 
