@@ -75,12 +75,29 @@ done
 
 failed=0
 for pid in "${pids[@]}"; do wait "$pid" || failed=1; done
+
+# Each corpus is merged into the smallest set of its inputs that keeps its
+# coverage, so that the next run does not spend its time replaying it.
+pids=()
+for target in "${targets[@]}"; do
+  merged=$work/corpus/$target.merging
+  rm -rf "$merged" && mkdir -p "$merged"
+  [ ${#as_user[@]} -eq 0 ] || chown nobody:nogroup "$merged"
+  scratch=$run/$target/scratch-1
+  (cd "$scratch" && HOME=$scratch TMPDIR=$scratch "${as_user[@]}" "$bin/${target}_fuzzer" -merge=1 -timeout=10 \
+      -rss_limit_mb=2048 "$merged" "$work/corpus/$target" >"$run/$target/merge.log" 2>&1 &&
+    rm -rf "$work/corpus/$target" && mv "$merged" "$work/corpus/$target") &
+  pids+=($!)
+done
+for pid in "${pids[@]}"; do wait "$pid" || true; done
+rm -rf "$work"/corpus/*.merging
 trap - INT TERM
 
-# Figures per target: executions (all workers), their rate, the corpus and
-# the coverage the fullest worker reached (code edges and features).
+# Figures per target: executions (all workers), their rate, the merged
+# corpus and the coverage the fullest worker reached (code edges, features).
 summary=$run/summary.tsv
-printf 'target\tseconds\tworkers\texecs\texecs_per_s\tcorpus_files\tcorpus_kb\tcov\tft\tpeak_rss_mb\tfindings\n' >"$summary"
+printf '%s\t' target seconds workers execs execs_per_s corpus_files corpus_kb cov ft peak_rss_mb >"$summary"
+printf 'findings\n' >>"$summary"
 for target in "${targets[@]}"; do
   logs=("$run/$target"/worker-*.log)
   execs=$(cat "${logs[@]}" | sed -n 's/^stat::number_of_executed_units: //p' | awk '{s += $1} END {print s + 0}')
