@@ -37,7 +37,8 @@ void RemoveFrames(const Session& session) {
 
 int ExportScenesLeft(Session& session) {
     int count = 0;
-    for (const auto& root : session.Player().GetScene().Roots()) count += root->Name().starts_with("container:") ? 1 : 0;
+    for (const auto& root : session.Player().GetScene().Roots())
+        count += root->Name().starts_with("container:") ? 1 : 0;
     return count;
 }
 

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,7 +32,8 @@ constexpr rlim_t FileSizeLimit = 1024;
 std::vector<std::string> AllFrames() {
     std::vector<std::string> names;
     for (const char* prefix : {"a_", "b_"})
-        for (int frame = 1; frame <= 5; ++frame) names.push_back(prefix + std::string("00") + std::to_string(frame) + ".png");
+        for (int frame = 1; frame <= 5; ++frame)
+            names.push_back(prefix + std::string("00") + std::to_string(frame) + ".png");
     return names;
 }
 
@@ -47,7 +49,7 @@ struct UnwritableFrames {
     std::function<void(Session&)> mend;
     std::string error;     // the error text after "ExportAvatar: " and before the frame's name
     std::string reason;    // the system's reason, at the end of the error text
-    std::string unwritable;  // frame names beginning with this cannot have been written
+    std::string unwritable;  // no frame whose name begins with this can have been written
 };
 
 std::ostream& operator<<(std::ostream& out, const UnwritableFrames& c) { return out << c.name; }
@@ -57,7 +59,7 @@ const UnwritableFrames Cases[] = {
      [](Session& s) { fs::permissions(s.FrameDir(), fs::perms(0555)); },
      [](Session& s) { fs::permissions(s.FrameDir(), fs::perms(0755)); }, "Cannot create ", "Permission denied", ""},
     // A full disk: writes beyond the limit fail with EFBIG (the signal that
-    // would end the process is ignored, as a host would).
+    // would end the process is ignored, so the write fails instead).
     {"FileSizeLimit", [] { std::signal(SIGXFSZ, SIG_IGN); },
      [](Session&) { SetFileSizeLimit(FileSizeLimit); }, [](Session&) { SetFileSizeLimit(RLIM_INFINITY); },
      "Cannot write ", "File too large", "b_"},
@@ -67,12 +69,13 @@ const UnwritableFrames Cases[] = {
      [](Session& s) { fs::remove(s.FrameDir() / "b_003.png"); }, "Cannot replace ", "Is a directory", "b_003"},
 };
 
-// Every file left in the frame folder is a whole frame of its entry's size.
-void ExpectOnlyCompleteFrames(const Session& session, const std::string& unwritable) {
+// Every file left in the frame folder is a whole frame of its entry's size,
+// and none of those that could not be written is there.
+void ExpectOnlyCompleteFrames(const Session& session, const std::optional<std::string>& unwritable) {
     for (const auto& entry : fs::directory_iterator(session.FrameDir())) {
         const std::string name = entry.path().filename().string();
         if (entry.is_directory()) continue;
-        EXPECT_FALSE(name.starts_with(unwritable)) << name << " could not have been written";
+        EXPECT_FALSE(unwritable && name.starts_with(*unwritable)) << name << " could not have been written";
         EXPECT_EQ(name.find(".part"), std::string::npos) << "temporary file left: " << name;
         const int size = name.starts_with("a_") ? 8 : 96;
         try {
@@ -111,7 +114,7 @@ void RunUnwritableExport(const UnwritableFrames& c) {
     ASSERT_TRUE(session.FramesUntil("onAvatarExported"));
     EXPECT_EQ(session.Methods(), std::vector<std::string>{"onAvatarExported"});
     EXPECT_EQ(session.FrameFiles(), AllFrames());
-    ExpectOnlyCompleteFrames(session, "-");
+    ExpectOnlyCompleteFrames(session, std::nullopt);
 }
 
 class UnwritableFrameTest : public ::testing::TestWithParam<UnwritableFrames> {};

@@ -37,7 +37,9 @@ void WriteBytes(const fs::path& file, const Bytes& bytes) {
 }
 
 // Puts the sample file back as it was written (plain content).
-void Restore(Session& session, const std::string& name) { WriteBytes(session.ResourceDir() / name, SampleFiles().at(name)); }
+void Restore(Session& session, const std::string& name) {
+    WriteBytes(session.ResourceDir() / name, SampleFiles().at(name));
+}
 
 std::string Replace(std::string text, const std::string& from, const std::string& to) {
     for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
@@ -91,8 +93,8 @@ struct ArchiveFault {
     std::vector<Exchange> loadAndGiveBack;  // opens the archive and closes it again
     std::string archive;
     Damage damage;
-    Exchange reload;          // loads it again; "{dir}" in the answer stands for the resource folder
-    std::string errorText;    // empty: the reload succeeds
+    Exchange reload;        // loads it again
+    std::string errorText;  // its answer, "{dir}" standing for the resource folder; empty: it succeeds
     std::vector<Exchange> afterRestoring;
 };
 
@@ -104,7 +106,8 @@ const Exchange PlayIdle{"SetAvatarAnimation", "idle", "onSetAvatarAnimation"};
 const Exchange PlayWave{"SetAvatarAnimation", "wave", "onSetAvatarAnimation"};
 const Exchange PlayJump{"SetAvatarAnimation", "jump", "onSetAvatarAnimation"};
 const std::string BunMissing = "SetAvatarAccessory(hair_bun): target file {dir}/hair_bun.assetbundle doesn't exist.";
-const std::string BunUnreadable = "SetAvatarAccessory(hair_bun): Failed loading AssetArchive from {dir}/hair_bun.assetbundle";
+const std::string BunUnreadable =
+    "SetAvatarAccessory(hair_bun): Failed loading AssetArchive from {dir}/hair_bun.assetbundle";
 
 const ArchiveFault ArchiveFaults[] = {
     {"AccessoryArchiveDeleted", {WearBun, WearShortHair}, "hair_bun.assetbundle", Damage::Delete, WearBun, BunMissing,
@@ -122,8 +125,8 @@ const ArchiveFault ArchiveFaults[] = {
     {"PropArchiveTruncated", {PlayJump, PlayIdle}, "prop_balloon.assetbundle", Damage::Truncate, PlayJump,
      "SetAvatarAnimation(jump): Failed loading AssetArchive from {dir}/prop_balloon.assetbundle", {PlayIdle, PlayJump}},
     // An archive still open is read from memory: its file is not needed.
-    {"WornArchiveDeleted", {}, "hair_short.assetbundle", Damage::Delete, {"ExportAvatar", "@export", "onAvatarExported"},
-     "", {}},
+    {"WornArchiveDeleted", {}, "hair_short.assetbundle", Damage::Delete,
+     {"ExportAvatar", "@export", "onAvatarExported"}, "", {}},
 };
 
 class ArchiveFaultTest : public SessionTest, public ::testing::WithParamInterface<ArchiveFault> {};
@@ -340,8 +343,9 @@ TEST_P(EncryptedContentWrongKeyTest, FailsEveryReadUntilTheRightKeyComes) {
     request["decryptionKey"] = GetParam().key;
     session->Command("ExportAvatar", request.dump());
     ASSERT_EQ(session->Methods(), (std::vector<std::string>{"onErrorMessage", "onErrorMessage", "onAvatarExported"}));
-    EXPECT_TRUE(session->Calls()[0].argument->starts_with("SetAvatarAccessory(hair_bun): ")) << *session->Calls()[0].argument;
-    EXPECT_TRUE(session->Calls()[1].argument->starts_with("ExportAvatar: ")) << *session->Calls()[1].argument;
+    const std::string accessoryError = *session->Calls()[0].argument, exportError = *session->Calls()[1].argument;
+    EXPECT_TRUE(accessoryError.starts_with("SetAvatarAccessory(hair_bun): ")) << accessoryError;
+    EXPECT_TRUE(exportError.starts_with("ExportAvatar: ")) << exportError;
     EXPECT_EQ(session->Calls()[2].argument, Lumek::Json::ToJson(Model::Export::ExportResult()));
 
     ASSERT_TRUE(session->Initiate(right));

@@ -56,8 +56,8 @@ double HeapInUseMiB() {
 // glibc raises its mmap threshold to the largest block freed so far. From
 // then on Mesa's 64-byte-aligned texture storage (256 KiB for a 256x256
 // picture) comes from the heap and leaves holes that its next aligned request
-// never fits, so resident memory grows with every export although the heap
-// in use does not (docs/hardening.md). A fixed threshold keeps such blocks
+// never fits, so resident memory can grow with every export although the
+// heap in use does not (docs/hardening.md). A fixed threshold keeps such blocks
 // mapped, and resident memory then shows the player's own use.
 void FixMmapThreshold() { mallopt(M_MMAP_THRESHOLD, 128 * 1024); }
 #endif
@@ -99,6 +99,12 @@ std::vector<std::string> AnimationIds() {
     return ids;
 }
 
+bool HasProps(const std::string& animation) {
+    for (const auto& clip : Lumek::Content::SampleAnimations::Clips())
+        if (clip.id == animation) return !clip.props.empty();
+    return false;
+}
+
 constexpr int CommandsPerFrame = 8;
 
 // One host command and the answer it must get at once, or for an export at
@@ -134,7 +140,7 @@ private:
         const std::string accessory = Pick(_accessories);
         if (roll < 30) return {"SetAvatarAccessory", accessory, {"onSetAvatarAccessory"}};
         if (roll < 45) return {"UnsetAvatarAccessory", accessory, {"onSetAvatarAccessory"}};
-        if (roll < 55) return {"SetSkinColor", std::to_string(Pick(20)), {}};
+        if (roll < 55) return {"SetSkinColor", std::to_string(Pick(21)), {}};  // the palette: 0 to 20
         if (roll < 65) {
             const std::string face = Pick(2) == 0 ? "faces/smile.png" : "faces/wink.jpg";
             return {"SetFaceTexture", _session.Resource(face), {"onSetFaceTexture"}};
@@ -213,14 +219,14 @@ private:
             << animation;
 
         auto& scene = _session.Player().GetScene();
-        EXPECT_EQ(scene.Roots().size(), 4u) << "after " << sent << " commands";  // the stage and the avatar
+        // The bridge, the preview stage, the exporter and the avatar's container.
+        EXPECT_EQ(scene.Roots().size(), 4u) << "after " << sent << " commands";
         std::sort(worn.begin(), worn.end());
-        const bool props = animation == "jump" || animation == "float";
-        const std::string state = ::testing::PrintToString(worn) + (props ? " with props" : "");
+        const std::string state = ::testing::PrintToString(worn) + (HasProps(animation) ? " with props" : "");
         const std::pair<std::size_t, std::size_t> objects{
             scene.ObjectCount(), Lumek::RenderSystem::Of(_session.Player()).Device().GpuObjectCount()};
-        const auto [seen, isNew] = _objectsByState.emplace(state, objects);
-        EXPECT_EQ(objects, seen->second) << "scene and GPU objects after " << sent << " commands, " << state;
+        const auto first = _objectsByState.emplace(state, objects).first;
+        EXPECT_EQ(objects, first->second) << "scene and GPU objects after " << sent << " commands, " << state;
 
         memory.push_back({sent, ResidentMiB(), HeapInUseMiB(), Threads()});
     }
