@@ -99,6 +99,13 @@ void MeasurePair(benchmark::State& state, const std::function<void()>& measured,
     state.counters["archive_KB"] = static_cast<double>(Shared().archive.size()) / 1024.0;
 }
 
+// One copy through the cache, given back and destroyed: the measured work.
+void LoadThroughCache() {
+    auto copy = ResourceLoader::LoadSceneObject(Name);
+    ResourceLoader::UnloadSceneObject(Name);
+    ResourceLoader::DestroySceneObject(copy);
+}
+
 // A cold open: the cache misses, reads the file, opens and parses the
 // archive and copies the object; then gives it all back. Floor: the same
 // read, open, parse and copy without the cache.
@@ -107,11 +114,7 @@ void BM_ColdOpen(benchmark::State& state) {
     const std::string path = (setup.directory / (std::string(Name) + ".assetbundle")).string();
     MeasurePair(
         state,
-        [] {
-            auto copy = ResourceLoader::LoadSceneObject(Name);
-            ResourceLoader::UnloadSceneObject(Name);
-            ResourceLoader::DestroySceneObject(copy);
-        },
+        LoadThroughCache,
         [&] {
             auto archive = Lumek::AssetArchive::LoadFromMemory(Lumek::Files::ReadAllBytes(path), path);
             auto copy = Lumek::SceneObject::Instantiate(*archive->LoadAsset<Lumek::SceneObject>(Name));
@@ -130,11 +133,7 @@ void BM_CachedLoadSceneObject(benchmark::State& state) {
     const auto original = archive->LoadAsset<Lumek::SceneObject>(Name);
     MeasurePair(
         state,
-        [] {
-            auto copy = ResourceLoader::LoadSceneObject(Name);
-            ResourceLoader::UnloadSceneObject(Name);
-            ResourceLoader::DestroySceneObject(copy);
-        },
+        LoadThroughCache,
         [&] {
             auto copy = Lumek::SceneObject::Instantiate(*original);
             Lumek::EngineObject::DestroyImmediate(copy);

@@ -1,5 +1,7 @@
 #include "engine/render/gl/GlRenderTarget.h"
 
+#include "engine/render/gl/GlSampling.h"
+
 #include <GLES3/gl3.h>
 
 #include <algorithm>
@@ -61,10 +63,7 @@ GlRenderTarget::~GlRenderTarget() { Release(); }
 void GlRenderTarget::Create(int requestedSamples) {
     glGenTextures(1, &_colorTexture);
     glBindTexture(GL_TEXTURE_2D, _colorTexture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    SetLinearClampSampling();
     glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, _width, _height);
 
     GLint maxSamples = 1;

@@ -1,5 +1,7 @@
 #include "engine/render/gl/GlTexture.h"
 
+#include "engine/render/gl/GlSampling.h"
+
 #include <GLES3/gl3.h>
 
 #include <cstddef>
@@ -16,10 +18,7 @@ static_assert(std::is_same_v<GlId, GLuint>, "GlId must be GL's object name type"
 GlTexture::GlTexture(int width, int height, const std::uint8_t* rgbaTopRowFirst) {
     glGenTextures(1, &_id);
     glBindTexture(GL_TEXTURE_2D, _id);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    SetLinearClampSampling();
     try {
         Update(width, height, rgbaTopRowFirst);
     } catch (...) {
