@@ -7,6 +7,9 @@ packages=(
   libturbojpeg0-dev libtinygltf-dev libzip-dev libglm-dev
   libegl-dev libgles-dev libgl1-mesa-dri libegl-mesa0
   libgtest-dev libgmock-dev libbenchmark-dev
+  libwebp-dev libgif-dev libimagequant-dev
+  openjdk-17-jdk-headless
+  libx11-dev xvfb xauth
 )
 if [ "${1:-}" = "--fuzz" ]; then
   packages+=(clang libclang-rt-14-dev)
