@@ -6,6 +6,11 @@
 #ifndef LUMEK_AVATAR_H
 #define LUMEK_AVATAR_H
 
+/* Everything declared here is the library's exported interface. */
+#if defined(__GNUC__)
+#pragma GCC visibility push(default)
+#endif
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -34,6 +39,10 @@ void lumek_destroy(LumekPlayer* player);
 
 #ifdef __cplusplus
 }
+#endif
+
+#if defined(__GNUC__)
+#pragma GCC visibility pop
 #endif
 
 #endif
