@@ -28,6 +28,11 @@ soname=$(readelf -d "$lib" | sed -n 's/.*Library soname: \[\(.*\)\]/\1/p')
 test "$soname" = liblumek_avatar.so.0 || { echo "unexpected SONAME $soname"; exit 1; }
 
 "$prefix/bin/lumek-avatar" sample "$work/sample" > /dev/null
+# The installed CLI finds the skeleton compiled into it.
+printf '{"path":"%s","reflection":"H","face":"%s/faces/smile.png","animation":"idle"}' "$work/sample" "$work/sample" \
+  > "$work/initiate.json"
+"$prefix/bin/lumek-avatar" preview "$work/initiate.json" --out "$work/preview.png" --screen 90x160 > /dev/null
+test -s "$work/preview.png"
 
 run_session() {  # NAME EXECUTABLE
   mkdir -p "$work/$1-frames"
