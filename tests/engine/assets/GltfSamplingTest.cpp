@@ -64,42 +64,32 @@ TextureSettings SettingsRead(const GltfFixture& gltf) {
     return ReadGltf(gltf.Glb(), "quad.glb").materials.at(0).baseColorSampling;
 }
 
-TextureSettings Settings(TextureFilter mag, TextureFilter min, MipmapFilter mipmaps, TextureWrap u, TextureWrap v) {
-    TextureSettings settings;
-    settings.magFilter = mag;
-    settings.minFilter = min;
-    settings.mipmaps = mipmaps;
-    settings.wrapU = u;
-    settings.wrapV = v;
-    return settings;
-}
-
 TEST(GltfSampler, IsReadIntoTheTextureSettingsWithGltfDefaults) {
     const auto L = TextureFilter::Linear, N = TextureFilter::Nearest;
     const auto R = TextureWrap::Repeat, C = TextureWrap::Clamp, M = TextureWrap::MirroredRepeat;
     struct Case {
         const char* name;
         std::optional<Json> sampler;
-        TextureSettings expected;
+        TextureSettings expected;  // magnified, minified, between levels, across, down
     };
     const Case cases[] = {
-        {"no sampler", std::nullopt, Settings(L, L, MipmapFilter::Linear, R, R)},
-        {"an empty sampler", Json::object(), Settings(L, L, MipmapFilter::Linear, R, R)},
+        {"no sampler", std::nullopt, TextureSettings{L, L, MipmapFilter::Linear, R, R}},
+        {"an empty sampler", Json::object(), TextureSettings{L, L, MipmapFilter::Linear, R, R}},
         {"nearest, no mipmaps, clamped across, mirrored down",
          Json{{"magFilter", Nearest}, {"minFilter", Nearest}, {"wrapS", Clamp}, {"wrapT", Mirrored}},
-         Settings(N, N, MipmapFilter::None, C, M)},
+         TextureSettings{N, N, MipmapFilter::None, C, M}},
         {"linear without mipmaps, mirrored across, clamped down",
          Json{{"magFilter", Linear}, {"minFilter", Linear}, {"wrapS", Mirrored}, {"wrapT", Clamp}},
-         Settings(L, L, MipmapFilter::None, M, C)},
+         TextureSettings{L, L, MipmapFilter::None, M, C}},
         {"nearest within and between levels", Json{{"minFilter", NearestMipmapNearest}},
-         Settings(L, N, MipmapFilter::Nearest, R, R)},
+         TextureSettings{L, N, MipmapFilter::Nearest, R, R}},
         {"linear within levels, nearest between", Json{{"minFilter", LinearMipmapNearest}},
-         Settings(L, L, MipmapFilter::Nearest, R, R)},
+         TextureSettings{L, L, MipmapFilter::Nearest, R, R}},
         {"nearest within levels, linear between (CesiumMan's)",
          Json{{"magFilter", Linear}, {"minFilter", NearestMipmapLinear}, {"wrapS", Repeat}, {"wrapT", Repeat}},
-         Settings(L, N, MipmapFilter::Linear, R, R)},
+         TextureSettings{L, N, MipmapFilter::Linear, R, R}},
         {"trilinear, magnified nearest", Json{{"magFilter", Nearest}, {"minFilter", LinearMipmapLinear}},
-         Settings(N, L, MipmapFilter::Linear, R, R)},
+         TextureSettings{N, L, MipmapFilter::Linear, R, R}},
     };
     for (const Case& c : cases) {
         const TextureSettings read = SettingsRead(PictureQuad(Testing::Checkerboard(4, 4), 1, c.sampler));
