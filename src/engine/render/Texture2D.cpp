@@ -107,8 +107,8 @@ Gl::GlId Texture2D::GpuTexture(RenderDevice& device) {
         texture = &_gpu.Make(device, width(), height(), _pixels.rgba.data(), settings);
     } else if (_stale || texture->Settings() != settings) {
         device.MakeCurrent();
-        texture->SetSettings(settings);
         if (_stale) texture->Update(width(), height(), _pixels.rgba.data());
+        texture->SetSettings(settings);
     }
     _stale = false;
     return texture->Id();
