@@ -73,6 +73,7 @@ TEST_F(AvatarAttachmentTest, BoneAttachmentSitsExactlyOnTheBoneWithItsPicture) {
     ASSERT_TRUE(picture);
     EXPECT_EQ(picture->width(), PngWidth);
     EXPECT_EQ(picture->height(), PngHeight);
+    EXPECT_TRUE(IsTrilinearAndClamped(picture)) << "the archive's own sampling does not carry over";
     EXPECT_EQ(References("hat_mesh"), 1);
     EXPECT_EQ(ObjectsNamed("hat_mesh"), 1);
     EXPECT_TRUE(Logged("  > AttachComponentOnBone: hat_mesh on head"));

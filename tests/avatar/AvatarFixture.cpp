@@ -13,6 +13,7 @@
 #include "engine/core/Log.h"
 #include "engine/image/JpegEncoder.h"
 #include "engine/image/PngEncoder.h"
+#include "engine/render/Texture2D.h"
 #include "loader/ResourceLoader.h"
 
 namespace LumekAvatar::Testing {
@@ -254,6 +255,16 @@ int AvatarFixture::ObjectsNamed(const std::string& name) const {
     for (const auto& root : player->GetScene().Roots())
         root->Walk(true, [&](const Lumek::SceneObject& object) { count += object.Name() == name ? 1 : 0; });
     return count;
+}
+
+bool IsTrilinearAndClamped(const Lumek::Texture* texture) {
+    const auto* picture = dynamic_cast<const Lumek::Texture2D*>(texture);
+    if (!picture) return false;
+    const Lumek::Gl::TextureSettings& settings = picture->settings;
+    return settings.minFilter == Lumek::Gl::TextureFilter::Linear &&
+           settings.magFilter == Lumek::Gl::TextureFilter::Linear &&
+           settings.mipmaps == Lumek::Gl::MipmapFilter::Linear && settings.wrapU == Lumek::Gl::TextureWrap::Clamp &&
+           settings.wrapV == Lumek::Gl::TextureWrap::Clamp;
 }
 
 }  // namespace LumekAvatar::Testing

@@ -10,6 +10,7 @@
 #include "avatar/Avatar.h"
 #include "engine/core/LogSink.h"
 #include "engine/core/Player.h"
+#include "engine/render/Texture.h"
 
 namespace LumekAvatar::Testing {
 
@@ -85,6 +86,10 @@ protected:
     std::shared_ptr<Lumek::CaptureLogSink> capture = std::make_shared<Lumek::CaptureLogSink>();
     std::unique_ptr<Lumek::Player> player;
 };
+
+// Whether `texture` is a picture sampled trilinear with clamped edges, as the
+// pictures a descriptor or the host names are, since exports draw them small.
+bool IsTrilinearAndClamped(const Lumek::Texture* texture);
 
 // The message of the failure that `action` ends with ("" when it does not fail).
 template <class Action>

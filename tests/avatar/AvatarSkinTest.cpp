@@ -115,6 +115,7 @@ TEST_F(AvatarSkinTest, FaceGoesOnTheSharedMaterialOfEveryFaceRenderer) {
     EXPECT_EQ(faceA.shader->Name(), "Unlit/Texture");
     ASSERT_TRUE(faceA.LiveMainTexture());
     EXPECT_EQ(faceA.LiveMainTexture()->width(), PngWidth);
+    EXPECT_TRUE(IsTrilinearAndClamped(faceA.LiveMainTexture()));
     // The shared material is the skeleton asset's: every avatar made from it shows the face.
     EXPECT_EQ(&MaterialOf(other, "m_facial_a"), &faceA);
     EXPECT_NE(MaterialOf(avatar, "badge").LiveMainTexture(), faceA.LiveMainTexture());

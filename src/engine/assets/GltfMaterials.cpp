@@ -1,5 +1,7 @@
 #include "engine/assets/GltfMaterials.h"
 
+#include "engine/assets/GltfSamplers.h"
+
 namespace Lumek::Gltf {
 
 namespace {
@@ -61,6 +63,7 @@ std::vector<ModelData::Material> ReadMaterials(const GltfContext& context)
             const int source = gltf.textures[static_cast<std::size_t>(texture)].source;
             context.CheckIndex(source, gltf.images.size(), "image", "texture " + std::to_string(texture));
             material.baseColorImage = source;
+            material.baseColorSampling = ReadSampler(context, texture);
         }
         ReadExtras(context, gltfMaterial.extras, material, owner);
         materials.push_back(std::move(material));

@@ -5,8 +5,8 @@
 
 namespace Lumek::Gltf {
 
-// The materials: base colour, the picture of the base colour texture, and
-// the player's extras (shader name, named colours).
+// The materials: base colour, the picture of the base colour texture and how
+// it is sampled, and the player's extras (shader name, named colours).
 std::vector<ModelData::Material> ReadMaterials(const GltfContext& context);
 
 // The file's pictures as stored: from their buffer views, or from data URIs.

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/gl/TextureSettings.h"
+
 namespace Lumek {
 
 // A glTF model as plain, validated data in the player's coordinates:
@@ -72,6 +74,8 @@ struct ModelData {
         std::string shader = "Unlit/Texture";
         glm::vec4 baseColor{1.0f};
         int baseColorImage = -1;  // index into pictures
+        // How the base colour texture is sampled: its glTF sampler.
+        Gl::TextureSettings baseColorSampling = Gl::TextureSettings::TrilinearRepeat();
         // extras.colors: named colour properties, {"name": [r, g, b, a]}.
         std::map<std::string, glm::vec4> colors;
     };

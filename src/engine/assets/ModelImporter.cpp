@@ -192,23 +192,31 @@ private:
             made->SetName(NameOr(data.name, _assetName + "_material" + std::to_string(index)));
             made->SetColor("_Color", data.baseColor);
             for (const auto& [name, colour] : data.colors) made->SetColor(name, colour);
-            if (data.baseColorImage >= 0) made->mainTexture = TextureAt(data.baseColorImage);
+            if (data.baseColorImage >= 0) made->mainTexture = TextureAt(data.baseColorImage, data.baseColorSampling);
         }
         _result.assets.push_back(made);
         return made;
     }
 
-    std::shared_ptr<Texture2D> TextureAt(int index) {
+    // One texture per picture and sampling; a picture sampled two ways is
+    // still decoded once.
+    std::shared_ptr<Texture2D> TextureAt(int index, const Gl::TextureSettings& settings) {
         auto& made = _textures[index];
-        if (made) return made;
+        for (const auto& texture : made)
+            if (texture->settings == settings) return texture;
         const auto& picture = _model.pictures.at(index);
         const std::string name = NameOr(picture.name, _assetName + "_picture" + std::to_string(index));
-        made = std::make_shared<Texture2D>(2, 2);
-        if (!made->LoadImage(picture.bytes))
+        auto texture = std::make_shared<Texture2D>(2, 2);
+        if (!made.empty()) {
+            texture->SetPixels(made.front()->Pixels());
+        } else if (!texture->LoadImage(picture.bytes)) {
             throw FormatException(_assetName + ": picture " + name + " is not a PNG or JPEG picture the player can read");
-        made->SetName(name);
-        _result.assets.push_back(made);
-        return made;
+        }
+        texture->SetName(name);
+        texture->settings = settings;
+        _result.assets.push_back(texture);
+        made.push_back(texture);
+        return texture;
     }
 
     const ModelData& _model;
@@ -216,7 +224,7 @@ private:
     std::vector<std::shared_ptr<SceneObject>> _objects;
     std::map<std::pair<int, int>, std::shared_ptr<Mesh>> _meshes;
     std::map<int, std::shared_ptr<Material>> _materials;
-    std::map<int, std::shared_ptr<Texture2D>> _textures;
+    std::map<int, std::vector<std::shared_ptr<Texture2D>>> _textures;
     ImportedModel _result;
 };
 

@@ -104,10 +104,11 @@ std::vector<std::uint8_t> Texture2D::EncodeToPNG() const { return PngEncoder().E
 Gl::GlId Texture2D::GpuTexture(RenderDevice& device) {
     Gl::GlTexture* texture = _gpu.Get(device);
     if (!texture) {
-        texture = &_gpu.Make(device, width(), height(), _pixels.rgba.data());
-    } else if (_stale) {
+        texture = &_gpu.Make(device, width(), height(), _pixels.rgba.data(), settings);
+    } else if (_stale || texture->Settings() != settings) {
         device.MakeCurrent();
-        texture->Update(width(), height(), _pixels.rgba.data());
+        if (_stale) texture->Update(width(), height(), _pixels.rgba.data());
+        texture->SetSettings(settings);
     }
     _stale = false;
     return texture->Id();

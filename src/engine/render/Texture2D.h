@@ -6,6 +6,7 @@
 #include "engine/image/Image.h"
 #include "engine/render/GpuSlot.h"
 #include "engine/render/Texture.h"
+#include "engine/render/gl/TextureSettings.h"
 
 namespace Lumek {
 
@@ -17,6 +18,11 @@ class GlTexture;
 // and uploaded to the GPU when it is first drawn after a change.
 class Texture2D final : public Texture {
 public:
+    // How the picture is sampled when drawn: trilinear and clamped unless
+    // changed (glTF import sets what the model's sampler says). Read at
+    // every draw; a change makes the mipmap chain when newly wanted.
+    Gl::TextureSettings settings;
+
     // An opaque white picture of that size. Throws ArgumentException for a
     // size outside the picture limits.
     Texture2D(int width, int height);

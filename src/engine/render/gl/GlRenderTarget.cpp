@@ -63,7 +63,7 @@ GlRenderTarget::~GlRenderTarget() { Release(); }
 void GlRenderTarget::Create(int requestedSamples) {
     glGenTextures(1, &_colorTexture);
     glBindTexture(GL_TEXTURE_2D, _colorTexture);
-    SetLinearClampSampling();
+    ApplySampling(TextureSettings::LinearClamped());
     glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, _width, _height);
 
     GLint maxSamples = 1;

@@ -1,15 +1,11 @@
 #pragma once
-#include <GLES3/gl3.h>
+#include "engine/render/gl/TextureSettings.h"
 
 namespace Lumek::Gl {
 
-// Linear filtering and clamped edges for the texture bound to GL_TEXTURE_2D:
-// how every picture and render target of the player is sampled.
-inline void SetLinearClampSampling() {
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-}
+// Sets filtering and wrapping of the texture bound to GL_TEXTURE_2D: the one
+// place that decides how the player's pictures and render targets are
+// sampled. A texture whose settings want mipmaps must have its chain made.
+void ApplySampling(const TextureSettings& settings);
 
 }  // namespace Lumek::Gl

@@ -1,7 +1,5 @@
 #include "engine/render/gl/GlTexture.h"
 
-#include "engine/render/gl/GlSampling.h"
-
 #include <GLES3/gl3.h>
 
 #include <cstddef>
@@ -9,16 +7,18 @@
 #include <vector>
 
 #include "engine/render/gl/GlCheck.h"
+#include "engine/render/gl/GlSampling.h"
 #include "engine/render/gl/RowOrder.h"
 
 namespace Lumek::Gl {
 
 static_assert(std::is_same_v<GlId, GLuint>, "GlId must be GL's object name type");
 
-GlTexture::GlTexture(int width, int height, const std::uint8_t* rgbaTopRowFirst) {
+GlTexture::GlTexture(int width, int height, const std::uint8_t* rgbaTopRowFirst, const TextureSettings& settings)
+    : _settings(settings) {
     glGenTextures(1, &_id);
     glBindTexture(GL_TEXTURE_2D, _id);
-    SetLinearClampSampling();
+    ApplySampling(_settings);
     try {
         Update(width, height, rgbaTopRowFirst);
     } catch (...) {
@@ -47,6 +47,23 @@ void GlTexture::Update(int width, int height, const std::uint8_t* rgbaTopRowFirs
     ThrowOnGlError("Uploading a texture");
     _width = width;
     _height = height;
+    _hasMipmaps = false;
+    MakeMipmapsIfWanted();
+}
+
+void GlTexture::SetSettings(const TextureSettings& settings) {
+    if (settings == _settings) return;
+    glBindTexture(GL_TEXTURE_2D, _id);
+    _settings = settings;
+    ApplySampling(_settings);
+    MakeMipmapsIfWanted();
+}
+
+void GlTexture::MakeMipmapsIfWanted() {
+    if (!_settings.WantsMipmaps() || _hasMipmaps) return;
+    glGenerateMipmap(GL_TEXTURE_2D);
+    ThrowOnGlError("Making a texture's mipmaps");
+    _hasMipmaps = true;
 }
 
 }  // namespace Lumek::Gl
