@@ -45,7 +45,8 @@ TEST_P(BridgeLifetimeTest, ARunUnderWayAnswersAfterTheBridgeIsDestroyed) {
     ASSERT_EQ(session->Methods(), c.answers);
     const std::string result = *session->Calls().back().argument;
     if (c.missingFolder) {
-        EXPECT_TRUE(session->Calls()[0].argument->starts_with("ExportAvatar: Cannot create ")) << *session->Calls()[0].argument;
+        const std::string error = *session->Calls()[0].argument;
+        EXPECT_TRUE(error.starts_with("ExportAvatar: Cannot create ")) << error;
         EXPECT_EQ(result, Lumek::Json::ToJson(Model::Export::ExportResult()));
     } else {
         EXPECT_NE(result.find("\"fileName\":\"wave_\""), std::string::npos) << result;
