@@ -1,8 +1,8 @@
 // A player that cannot draw: the GL loader finds no driver, so every camera
 // fails when it draws. The failure is reported in every frame, and the rest
-// of the frame still runs: the initiation that waits for the frame's end
-// composes and answers, and an export run is answered as a failed run with
-// its scenes removed in that same frame. Each case runs in a child process,
+// of the frame still runs: the initiation answers, and an export run, which
+// waits for the end of the frame, is answered as a failed run with its
+// scenes removed in that same frame. Each case runs in a child process,
 // whose GL loader is pointed at a driver list that does not exist before its
 // first GL call.
 #include <gtest/gtest.h>
@@ -36,7 +36,7 @@ TEST(DrawFailureTest, IsReportedAndTheRestOfTheFrameRuns) {
         if (!reason) GTEST_SKIP() << "this GL loader does not read the driver list from the environment";
         ASSERT_TRUE(reason->starts_with(NoDisplay)) << *reason;
 
-        // The initiation's first step waits for the end of a frame whose drawing fails.
+        // From the frame in which the initiation switches the cameras on, drawing fails.
         bool initiated = false;
         ASSERT_NO_THROW(initiated = session.Initiate(session.InitiateDocument()));
         EXPECT_TRUE(initiated);
