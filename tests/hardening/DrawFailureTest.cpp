@@ -13,7 +13,6 @@
 
 #include "Model/Export/ExportResult.h"
 #include "engine/json/JsonRecord.h"
-#include "engine/scene/SceneObject.h"
 #include "hardening/ChildProcess.h"
 #include "hardening/Session.h"
 
@@ -21,12 +20,6 @@ namespace LumekAvatar::Testing {
 namespace {
 
 const std::string NoDisplay = "No EGL display for GL ES 3 rendering";
-
-int ExportScenesLeft(Session& session) {
-    int count = 0;
-    for (const auto& root : session.Player().GetScene().Roots()) count += root->Name().starts_with("container:");
-    return count;
-}
 
 TEST(DrawFailureTest, IsReportedAndTheRestOfTheFrameRuns) {
     ExpectPassesInChild([] {
@@ -49,7 +42,7 @@ TEST(DrawFailureTest, IsReportedAndTheRestOfTheFrameRuns) {
         EXPECT_TRUE(session.Calls()[0].argument->starts_with("ExportAvatar: " + NoDisplay))
             << *session.Calls()[0].argument;
         EXPECT_EQ(session.Calls()[1].argument, Lumek::Json::ToJson(Model::Export::ExportResult()));
-        EXPECT_EQ(ExportScenesLeft(session), 0);
+        EXPECT_EQ(session.ExportScenesLeft(), 0);
         EXPECT_TRUE(session.FrameFiles().empty());
 
         // The next command is served.
