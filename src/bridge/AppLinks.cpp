@@ -26,8 +26,11 @@ using Model::Resource::AvatarAnimation;
 
 namespace {
 
-// Process-wide, like the host class binding on a device: it outlives bridges.
-Lumek::Ref<AppLinks> currentBridge;
+// Process-wide, like the host class binding on a device: both outlive the
+// bridge component. The current bridge is held, not referred to, so that
+// once its scene object is gone the forwarders still reach the bound class
+// through it (its callbacks need nothing of the scene).
+std::shared_ptr<AppLinks> currentBridge;
 std::shared_ptr<Lumek::HostClass> boundHostClass;
 
 bool IsSet(const std::optional<std::string>& text) { return text && !text->empty(); }
@@ -64,16 +67,16 @@ AppLinks::AppLinks() {
 
 void AppLinks::Awake() {
     Log::SetFilter(Lumek::LogType::Exception);
-    currentBridge = Lumek::Ref<AppLinks>(this);
+    currentBridge = std::static_pointer_cast<AppLinks>(shared_from_this());
     OnUnityStarted();
 }
 
-AppLinks* AppLinks::Instance() { return currentBridge.Get(); }
+AppLinks* AppLinks::Instance() { return currentBridge.get(); }
 
 std::shared_ptr<Lumek::HostClass> AppLinks::BoundHostClass() { return boundHostClass; }
 
 void AppLinks::ResetProcessState() {
-    currentBridge = nullptr;
+    currentBridge.reset();
     boundHostClass.reset();
 }
 
@@ -176,8 +179,9 @@ void AppLinks::Resume() { Lumek::Time::SetTimeScale(1); }
 
 void AppLinks::UnloadUnity() { Lumek::Player::Current().RequestUnload(); }
 
-// Forwarders: log, then act through the current bridge. Without a bridge the
-// call has nowhere to go and is dropped like a call without a bound class.
+// Forwarders: log, then act through the current bridge, destroyed or not.
+// Before the first bridge the call has nowhere to go and is dropped like a
+// call without a bound class.
 namespace {
 template <class Call>
 void ThroughCurrentBridge(Call call) {

@@ -78,7 +78,7 @@ public:
     static void OnUnityStarted();
 
     // The current bridge (the last one created) and the bound host class;
-    // both live for the process.
+    // both live for the process, also after the bridge is destroyed.
     static AppLinks* Instance();
     static std::shared_ptr<Lumek::HostClass> BoundHostClass();
     // Forgets the binding and the current bridge (a new process, in tests).

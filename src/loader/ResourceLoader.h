@@ -55,6 +55,20 @@ public:
     // The archive at `path`, opened once per resolved path and shared; every
     // call takes one reference.
     static std::shared_ptr<Lumek::AssetArchive> LoadAssetArchive(const std::string& path);
+    // What `load` takes out of the archive at `path` (as LoadAssetArchive,
+    // one reference). Should `load` fail, the reference is given back before
+    // the failure goes on, so an archive that nothing else holds is closed
+    // and a repaired file is read afresh next time. `name` is for the log.
+    template <class Load>
+    static auto LoadFromAssetArchive(const std::string& path, const std::string& name, Load&& load) {
+        const auto archive = LoadAssetArchive(path);
+        try {
+            return load(archive);
+        } catch (...) {
+            GiveBackAfterFailedLoad(path, name);
+            throw;
+        }
+    }
     // A new copy, owned by the caller, of the scene object `name` from the
     // archive `name`.assetbundle, or from the archive at `path`. Takes one
     // reference of the archive.
@@ -84,6 +98,10 @@ private:
     static bool HasKey();
     // `path` joined to ResourceDirectory; ArgumentException while it is absent.
     static std::string ResolvePath(const std::string& path);
+    static void GiveBackAfterFailedLoad(const std::string& path, const std::string& name);
+    // Gives back one reference of the cached archive at `resolved`, closing
+    // it with the last one.
+    static void Release(const std::string& resolved, const std::string& name);
 
     static std::unordered_map<std::string, ReferenceCountWrapper<std::shared_ptr<Lumek::AssetArchive>>>
         ReferenceCountByPath;

@@ -78,22 +78,35 @@ std::shared_ptr<SceneObject> ResourceLoader::LoadSceneObject(const std::string& 
 
 std::shared_ptr<SceneObject> ResourceLoader::LoadSceneObject(const std::string& path, const std::string& name) {
     Log::InfoFormat("Load SceneObject path={0}, name={1}", path, name);
-    const auto archive = LoadAssetArchive(path);
-    const auto original = archive->LoadAsset<SceneObject>(name);
-    if (!original) throw Lumek::ArgumentException("The asset archive " + path + " holds no scene object " + name);
-    RememberStoredTextures(*original);
-    return SceneObject::Instantiate(*original);
+    return LoadFromAssetArchive(path, name, [&](const std::shared_ptr<Lumek::AssetArchive>& archive) {
+        const auto original = archive->LoadAsset<SceneObject>(name);
+        if (!original) throw Lumek::ArgumentException("The asset archive " + path + " holds no scene object " + name);
+        RememberStoredTextures(*original);
+        return SceneObject::Instantiate(*original);
+    });
 }
 
 std::shared_ptr<Lumek::AnimationClip> ResourceLoader::LoadAnimationClip(const std::string& path,
                                                                         const std::string& name) {
     Log::InfoFormat("Load AnimationClip: path={0}, name={1}", path, name);
-    return LoadAssetArchive(path)->LoadAsset<Lumek::AnimationClip>(name);
+    return LoadFromAssetArchive(path, name, [&](const std::shared_ptr<Lumek::AssetArchive>& archive) {
+        return archive->LoadAsset<Lumek::AnimationClip>(name);
+    });
 }
 
 void ResourceLoader::UnloadSceneObject(const std::string& name) {
     const std::string resolved = ResolvePath(name + ArchiveExtension);
     Log::InfoFormat("Unload SceneObject path={0}, name={1}", resolved, name);
+    Release(resolved, name);
+}
+
+void ResourceLoader::GiveBackAfterFailedLoad(const std::string& path, const std::string& name) {
+    const std::string resolved = ResolvePath(path);
+    Log::InfoFormat("Failed loading {0} from AssetArchive path={1}", name, resolved);
+    Release(resolved, name);
+}
+
+void ResourceLoader::Release(const std::string& resolved, const std::string& name) {
     const auto entry = ReferenceCountByPath.find(resolved);
     if (entry == ReferenceCountByPath.end()) return;
     if (!entry->second.Release()) {

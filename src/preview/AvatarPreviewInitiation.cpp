@@ -12,16 +12,16 @@ namespace {
 using Model::Resource::AvatarAccessory;
 using Model::Resource::AvatarAnimation;
 
-// A new container at the scene root with the skeleton under it, so that the
-// avatar added next finds its bones.
-Lumek::Ref<Lumek::SceneObject> MakeContainer() {
-    auto container = Lumek::SceneObject::Create("Preview Avatar");
-    Avatar::AttachBone(*container);
-    return container;
+// A new container at the scene root, stored before the skeleton goes under
+// it (so that the avatar added next finds its bones): a skeleton that cannot
+// be loaded leaves the one container, which later initiations use as it is.
+void MakeContainer(AvatarPreview& stage) {
+    stage.container = Lumek::SceneObject::Create("Preview Avatar");
+    Avatar::AttachBone(*stage.container);
 }
 
 void Compose(AvatarPreview& stage, const AppLinks::Configuration* document) {
-    if (!stage.container) stage.container = MakeContainer();
+    if (!stage.container) MakeContainer(stage);
     if (!stage.avatar) {
         stage.avatar = Lumek::Ref<Avatar>(&stage.container->AddComponent<Avatar>());
     } else {

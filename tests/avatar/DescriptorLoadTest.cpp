@@ -140,11 +140,13 @@ TEST_F(DescriptorLoadTest, AnimationWithoutClipHasNone) {
 TEST_F(DescriptorLoadTest, AnimationArchiveFailuresNameTheArchive) {
     WriteFile("empty.assetbundle", Lumek::Content::ArchiveBuilder().AddText("other.txt", "{}").Finish());
     EXPECT_EQ(FailureOf([] { AvatarAnimation::Load("empty"); }), "empty.assetbundle holds no text asset named empty");
-    EXPECT_EQ(References("empty"), 1);  // taken before the document was read
+    // The reference the failed load took is given back: the archive is closed.
+    EXPECT_EQ(References("empty"), 0);
 
     WriteFile("odd.assetbundle", Lumek::Content::ArchiveBuilder().AddText("odd.txt", R"({"id": "odd"})").Finish());
     EXPECT_EQ(FailureOf([] { AvatarAnimation::Load("odd"); }),
               "odd.assetbundle (text asset odd): JSON member 'objects' is missing");
+    EXPECT_EQ(References("odd"), 0);
 }
 
 }  // namespace

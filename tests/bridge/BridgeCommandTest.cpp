@@ -25,6 +25,9 @@ TEST_F(BridgeTest, CommandsBeforeAnyBindingAnswerNobodyButReachTheLog) {
 TEST_F(BridgeTest, EachAvatarCommandAnswersSuccessOrItsErrorText) {
     InitiateAndWait();
     const std::string missingJson = Resource("nope.json");
+    // A NUL ends the name of an existing file: the path names no file.
+    const std::string nulFace = Resource("faces/wink.jpg") + std::string(1, '\0') + "x";
+    const std::string nulAccessory = "hair_bun.json" + std::string(1, '\0');
     struct Case {
         const char* command;
         std::string argument;
@@ -36,6 +39,8 @@ TEST_F(BridgeTest, EachAvatarCommandAnswersSuccessOrItsErrorText) {
         {"SetSkinColor", "x", {"Host", "onErrorMessage", std::nullopt}},
         {"SetFaceTexture", Resource("faces/wink.jpg"), {"Host", "onSetFaceTexture", std::nullopt}},
         {"SetFaceTexture", "/no/face.png", {"Host", "onErrorMessage", "SetFaceTexture(/no/face.png): target file /no/face.png doesn't exist."}},
+        {"SetFaceTexture", nulFace, {"Host", "onErrorMessage", "SetFaceTexture(" + nulFace + "): target file " + Resource("faces/wink.jpg") + "\\0x doesn't exist."}},
+        {"SetAvatarAccessory", nulAccessory, {"Host", "onErrorMessage", "SetAvatarAccessory(" + nulAccessory + "): target file " + Resource("hair_bun.json") + "\\0.json doesn't exist."}},
         {"SetAvatarAccessory", "hair_bun", {"Host", "onSetAvatarAccessory", R"({"array":["hair_bun","shirt_tee"]})"}},
         {"SetAvatarAccessory", "nope", {"Host", "onErrorMessage", "SetAvatarAccessory(nope): target file " + missingJson + " doesn't exist."}},
         {"UnsetAvatarAccessory", "hair_bun", {"Host", "onSetAvatarAccessory", R"({"array":["hair_short","shirt_tee"]})"}},

@@ -35,13 +35,6 @@ void RemoveFrames(const Session& session) {
     for (const std::string& name : session.FrameFiles()) fs::remove(session.FrameDir() / name);
 }
 
-int ExportScenesLeft(Session& session) {
-    int count = 0;
-    for (const auto& root : session.Player().GetScene().Roots())
-        count += root->Name().starts_with("container:") ? 1 : 0;
-    return count;
-}
-
 const std::vector<ExportEntry> Wave = {{"wave", "a_", 24, 24}};
 
 struct MidExportPause {
@@ -86,7 +79,7 @@ TEST_P(MidExportPauseTest, EndsTheRunAsTheRulesSayAndTheNextExportWorks) {
         EXPECT_TRUE(session->FrameFiles().empty());
     }
     session->Frames(1);
-    EXPECT_EQ(ExportScenesLeft(*session), 0);
+    EXPECT_EQ(session->ExportScenesLeft(), 0);
 
     c.resume(*session);
     RemoveFrames(*session);

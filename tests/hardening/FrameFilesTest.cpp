@@ -16,7 +16,6 @@
 #include "engine/image/ImageDecoder.h"
 #include "engine/json/JsonRecord.h"
 #include "engine/platform/Files.h"
-#include "engine/scene/SceneObject.h"
 #include "hardening/ChildProcess.h"
 #include "hardening/Session.h"
 
@@ -104,8 +103,7 @@ void RunUnwritableExport(const UnwritableFrames& c) {
     EXPECT_EQ(session.Calls()[1].argument, Lumek::Json::ToJson(Model::Export::ExportResult()));
     ExpectOnlyCompleteFrames(session, c.unwritable);
     session.Frames(1);
-    for (const auto& root : session.Player().GetScene().Roots())
-        EXPECT_FALSE(root->Name().starts_with("container:")) << "export scene left: " << root->Name();
+    EXPECT_EQ(session.ExportScenesLeft(), 0);
 
     // Mended, the same request writes every frame.
     c.mend(session);

@@ -22,6 +22,7 @@
 #include "hardening/ArchiveReferences.h"
 #include "hardening/SessionTest.h"
 #include "loader/ResourceLoader.h"
+#include "support/ZipDamage.h"
 
 namespace LumekAvatar::Testing {
 namespace {
@@ -76,7 +77,7 @@ std::vector<HostCall> Exchanged(Session& session, const Exchange& exchange) {
     return session.Calls();
 }
 
-enum class Damage { Delete, Truncate, Overwrite };
+enum class Damage { Delete, Truncate, Overwrite, WrongChecksum };
 
 void Apply(Damage damage, const fs::path& file) {
     const Bytes stored = SampleFiles().at(file.filename().string());
@@ -84,6 +85,7 @@ void Apply(Damage damage, const fs::path& file) {
         case Damage::Delete: fs::remove(file); break;
         case Damage::Truncate: WriteBytes(file, Bytes(stored.begin(), stored.begin() + stored.size() / 2)); break;
         case Damage::Overwrite: WriteBytes(file, Bytes(stored.size(), 0x5A)); break;
+        case Damage::WrongChecksum: WriteBytes(file, Lumek::Testing::WithWrongChecksum(stored)); break;
     }
 }
 
@@ -118,6 +120,12 @@ const ArchiveFault ArchiveFaults[] = {
     // Fails before anything changes: idle keeps playing.
     {"AnimationArchiveDeleted", {PlayWave, PlayIdle}, "wave.assetbundle", Damage::Delete, PlayWave,
      "SetAvatarAnimation(wave): target file {dir}/wave.assetbundle doesn't exist.", {PlayWave}},
+    // The archive opens but an entry fails: the failed load gives its
+    // reference back, so the restored file is read afresh.
+    {"AnimationArchiveEntryDamaged", {PlayWave, PlayIdle}, "wave.assetbundle", Damage::WrongChecksum, PlayWave,
+     "SetAvatarAnimation(wave): Asset archive {dir}/wave.assetbundle: Archive entry 'wave.txt': corrupt data (CRC "
+     "error)",
+     {PlayWave}},
     // Fails while the props are swapped: idle is unloaded and no clip plays.
     // The prop list already names the balloon, so idle (without props) comes
     // first to take it off before jump puts it on again.

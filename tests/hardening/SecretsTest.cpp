@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/platform/Files.h"
+#include "hardening/ChildProcess.h"
 #include "hardening/SessionTest.h"
 
 namespace LumekAvatar::Testing {
@@ -136,6 +137,50 @@ TEST_P(SecretsTest, TheKeyNeverLeavesTheModule) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sessions, SecretsTest, ::testing::ValuesIn(Keys),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Keys made of the mark that replaces them, and keys that overlap
+// themselves: every log line still ends, with each run of the key replaced
+// by one mark. Each key is a secret of its own child process, since the log
+// keeps every key it was given.
+struct MarkedKey {
+    const char* name;
+    std::string key;
+    std::string id;      // an accessory id holding the key
+    std::string marked;  // the id as the log shows it
+};
+
+std::ostream& operator<<(std::ostream& out, const MarkedKey& c) { return out << c.name; }
+
+const MarkedKey MarkedKeys[] = {
+    {"OneStar", "*", "no*such", "no***such"},
+    {"TwoStars", "**", "no**such*", "no***such*"},
+    {"ThreeStars", "***", "no****such", "no***such"},
+    {"SelfOverlapping", "aa", "xaaax", "x***x"},
+    {"SelfOverlappingTwice", "abab", "xabababx", "x***x"},
+};
+
+class MarkedKeyTest : public ::testing::TestWithParam<MarkedKey> {};
+
+TEST_P(MarkedKeyTest, EveryLineEndsWithTheKeyMarked) {
+    ExpectPassesInChild([] {
+        const MarkedKey& c = GetParam();
+        SessionOptions options;
+        options.everyLogLevel = true;
+        Session session(options);
+        nlohmann::json document = session.InitiateDocument();
+        document["decryptionKey"] = c.key;
+        session.Command("Initiate", document.dump());
+        session.Command("SetAvatarAccessory", c.id);
+        // The accessory command is answered, and the next one too.
+        session.Command("UnsetAvatarAccessory", c.id);
+        ASSERT_EQ(session.Methods(), (std::vector<std::string>{"onErrorMessage", "onErrorMessage"}));
+        EXPECT_TRUE(session.Log().Contains(Lumek::LogType::Exception, "/" + c.marked + ".json doesn't exist."));
+        EXPECT_TRUE(session.Log().Contains(Lumek::LogType::Log, "SetAvatarAccessory: " + c.marked));
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, MarkedKeyTest, ::testing::ValuesIn(MarkedKeys),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

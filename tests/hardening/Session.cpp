@@ -136,6 +136,12 @@ std::string Session::CurrentAnimation() {
     return clip ? clip->Name() : "";
 }
 
+int Session::ExportScenesLeft() {
+    int count = 0;
+    for (const auto& root : Player().GetScene().Roots()) count += root->Name().starts_with("container:") ? 1 : 0;
+    return count;
+}
+
 std::vector<std::string> Session::FrameFiles() const {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(FrameDir()))

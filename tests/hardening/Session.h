@@ -96,6 +96,8 @@ public:
     Avatar* PreviewAvatar();
     // The id of the preview avatar's current clip; empty without one.
     std::string CurrentAnimation();
+    // The export scenes in the scene now.
+    int ExportScenesLeft();
     // Names in FrameDir(), sorted.
     std::vector<std::string> FrameFiles() const;
 

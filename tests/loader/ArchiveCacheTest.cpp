@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "Model/Resource/AvatarAnimation.h"
 #include "engine/anim/AnimationClip.h"
 #include "engine/assets/AssetArchive.h"
 #include "engine/core/Exceptions.h"
@@ -17,6 +20,7 @@
 #include "loader/ArchiveFixture.h"
 #include "loader/LoaderFixture.h"
 #include "loader/ResourceLoader.h"
+#include "support/ZipDamage.h"
 
 namespace LumekAvatar {
 namespace {
@@ -24,6 +28,9 @@ namespace {
 using Lumek::LogType;
 using Testing::FailsWith;
 using Testing::ModelArchive;
+using Lumek::Testing::WithBadDeflateData;
+using Lumek::Testing::WithHugeDeclaredEntry;
+using Lumek::Testing::WithWrongChecksum;
 using ByteArray = std::vector<std::uint8_t>;
 using Lines = std::vector<std::string>;
 
@@ -147,18 +154,6 @@ ByteArray RandomBytes(std::size_t count) {
     return bytes;
 }
 
-// The archive with the declared size of its first entry set far beyond
-// what the archive could hold.
-ByteArray WithHugeDeclaredEntry(ByteArray archive) {
-    for (std::size_t at = 0; at + 46 <= archive.size(); ++at) {
-        if (archive[at] == 0x50 && archive[at + 1] == 0x4B && archive[at + 2] == 0x01 && archive[at + 3] == 0x02) {
-            for (int i = 0; i < 4; ++i) archive[at + 24 + i] = i == 3 ? 0x7F : 0xFF;  // uncompressed size
-            return archive;
-        }
-    }
-    throw std::runtime_error("no central directory record");
-}
-
 TEST_F(ArchiveCacheTest, BytesThatOpenNoArchiveFailNamingTheFileAndLeaveTheCacheAsItWas) {
     const ByteArray valid = ModelArchive();
     const std::string otherKey = "0ther-key-16-byt";
@@ -194,27 +189,71 @@ TEST_F(ArchiveCacheTest, BytesThatOpenNoArchiveFailNamingTheFileAndLeaveTheCache
     ResourceLoader::UnloadSceneObject("kept");
 }
 
-TEST_F(ArchiveCacheTest, EntryDeclaredFarLargerThanItsArchiveFailsAfterTheReferenceIsTaken) {
-    WriteArchive("hat", WithHugeDeclaredEntry(ModelArchive()));
-    try {
-        ResourceLoader::LoadSceneObject("hat");
-        ADD_FAILURE() << "the damaged entry loaded";
-    } catch (const Lumek::FormatException& failure) {
-        const std::string message = failure.what();
-        EXPECT_NE(message.find(Resolved("hat")), std::string::npos) << message;
-        EXPECT_NE(message.find("hat.gltf"), std::string::npos) << message;
+ByteArray AnimationArchive(const std::string& descriptor, bool withText = true) {
+    std::vector<std::pair<std::string, ByteArray>> entries;
+    if (withText) entries.emplace_back("dance.txt", Testing::Bytes(descriptor));
+    entries.emplace_back("dance.gltf", Testing::GltfModel("dance", false, "dance"));
+    return Testing::Archive(entries);
+}
+
+// A load that fails after it took the archive's reference gives it back, so
+// an archive that nothing else holds is closed: the repaired file is read
+// afresh by the next load, instead of the failure kept with the open archive.
+TEST_F(ArchiveCacheTest, ALoadThatFailsAfterTheArchiveOpenedGivesItsReferenceBack) {
+    const std::string descriptor = R"({"id":"dance","objects":[]})";
+    const auto loadHat = [] { ResourceLoader::LoadSceneObject("hat"); };
+    const auto loadDance = [] { Model::Resource::AvatarAnimation::Load("dance"); };
+    const struct {
+        const char* name;
+        std::string archive;
+        ByteArray damaged;
+        ByteArray repaired;
+        std::function<void()> load;
+        const char* message;  // part of the failure's message
+    } cases[] = {
+        {"declared far larger", "hat", WithHugeDeclaredEntry(ModelArchive()), ModelArchive(), loadHat, "hat.gltf"},
+        {"wrong checksum", "hat", WithWrongChecksum(ModelArchive()), ModelArchive(), loadHat, "hat.gltf"},
+        {"bad deflate data", "hat", WithBadDeflateData(ModelArchive()), ModelArchive(), loadHat, "hat.gltf"},
+        {"no such scene object", "hat", ModelArchive("cap"), ModelArchive(), loadHat, "holds no scene object hat"},
+        {"no text asset", "dance", AnimationArchive(descriptor, false), AnimationArchive(descriptor), loadDance,
+         "holds no text asset named dance"},
+        {"text asset with a wrong checksum", "dance", WithWrongChecksum(AnimationArchive(descriptor)),
+         AnimationArchive(descriptor), loadDance, "dance.txt"},
+        {"text asset that is no descriptor", "dance", AnimationArchive("{\"id\":"), AnimationArchive(descriptor),
+         loadDance, "dance.assetbundle (text asset dance)"},
+    };
+    for (const auto& c : cases) {
+        WriteArchive(c.archive, c.damaged);
+        try {
+            c.load();
+            ADD_FAILURE() << c.name << ": the damaged archive loaded";
+        } catch (const Lumek::Exception& failure) {
+            EXPECT_NE(std::string(failure.what()).find(c.message), std::string::npos) << c.name << ": " << failure.what();
+        }
+        EXPECT_EQ(Count(c.archive), std::nullopt) << c.name;
+
+        WriteArchive(c.archive, c.repaired);
+        capture->Clear();
+        EXPECT_NO_THROW(c.load()) << c.name;
+        EXPECT_EQ(Count(c.archive), 1) << c.name;
+        const auto lines = Lines();
+        EXPECT_NE(std::find(lines.begin(), lines.end(), "Load AssetArchive path=" + Resolved(c.archive) + ", cached=False"),
+                  lines.end())
+            << c.name;
+        ResourceLoader::UnloadSceneObject(c.archive);
     }
-    // The archive was handed out before its entry failed: that reference stays.
+}
+
+// The reference given back is the failed load's own: other holders keep theirs.
+TEST_F(ArchiveCacheTest, AFailedLoadLeavesTheOtherReferencesOfTheArchive) {
+    WriteArchive("hat", ModelArchive());
+    ASSERT_TRUE(ResourceLoader::LoadSceneObject("hat"));
+    EXPECT_TRUE(FailsWith<Lumek::ArgumentException>(
+        [] { ResourceLoader::LoadSceneObject("hat.assetbundle", "cap"); },
+        "The asset archive hat.assetbundle holds no scene object cap"));
     EXPECT_EQ(Count("hat"), 1);
     ResourceLoader::UnloadSceneObject("hat");
     EXPECT_EQ(Count("hat"), std::nullopt);
-}
-
-TEST_F(ArchiveCacheTest, SceneObjectMissingFromTheArchiveFailsAndKeepsTheReference) {
-    WriteArchive("hat", ModelArchive());
-    EXPECT_THROW(ResourceLoader::LoadSceneObject("hat.assetbundle", "cap"), Lumek::ArgumentException);
-    EXPECT_EQ(Count("hat"), 1);
-    ResourceLoader::UnloadSceneObject("hat");
 }
 
 TEST_F(ArchiveCacheTest, EncryptedAndPlainArchivesOpenWhileAKeyIsSet) {

@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "engine/core/Exceptions.h"
+#include "engine/core/Player.h"
 #include "engine/image/PngEncoder.h"
 #include "engine/render/Texture2D.h"
+#include "loader/ArchiveFixture.h"
 #include "loader/LoaderFixture.h"
 #include "loader/ResourceLoader.h"
 
@@ -72,6 +74,37 @@ TEST_F(ResourceFileTest, MissingFileFailsTheSameForEveryKind) {
         [] { ResourceLoader::LoadTexture("gone.bin", false); },
     };
     for (const auto& load : loads) EXPECT_TRUE(FailsWith<Lumek::FileNotFoundException>(load, expected));
+}
+
+// A NUL would end the path early, at the name of a file that exists; a path
+// that holds one names no file, and the message shows where it was.
+TEST_F(ResourceFileTest, APathHoldingANulNamesNoFile) {
+    WriteText("a.json", "{}");
+    WriteFile("hat.assetbundle", Testing::ModelArchive());
+    Lumek::Player player;  // the copy of an archive's object goes into its scene
+    const std::string nul(1, '\0');
+    const std::string shownNul = "\\0";
+    const struct {
+        const char* name;
+        std::function<void()> load;
+        std::string resolved;  // the path in the message
+    } cases[] = {
+        {"text", [&] { ResourceLoader::LoadFile<std::string>("a.json" + nul, false); }, "/a.json" + shownNul},
+        {"bytes", [&] { ResourceLoader::LoadFileAsBytes("a.json" + nul + ".png", false); },
+         "/a.json" + shownNul + ".png"},
+        {"stream", [&] { ResourceLoader::LoadFile<MemoryStream>("a.json" + nul, false); }, "/a.json" + shownNul},
+        {"absolute", [&] { ResourceLoader::LoadFile<std::string>(directory + "/a.json" + nul, true); },
+         "/a.json" + shownNul},
+        {"texture", [&] { ResourceLoader::LoadTexture("a.json" + nul, false); }, "/a.json" + shownNul},
+        {"archive", [&] { ResourceLoader::LoadSceneObject("hat.assetbundle" + nul, "hat"); },
+         "/hat.assetbundle" + shownNul},
+    };
+    for (const auto& c : cases) {
+        EXPECT_TRUE(FailsWith<Lumek::FileNotFoundException>(
+            c.load, "target file " + directory + c.resolved + " doesn't exist."))
+            << c.name;
+    }
+    EXPECT_EQ(ResourceLoader::ReferenceCount("hat.assetbundle"), std::nullopt);
 }
 
 TEST_F(ResourceFileTest, OtherKindsAreNotSupported) {

@@ -12,6 +12,7 @@
 #include "ModuleFixture.h"
 #include "PreviewFixture.h"
 #include "avatar/Avatar.h"
+#include "engine/assets/BuiltinResources.h"
 #include "engine/image/PngEncoder.h"
 #include "engine/platform/Files.h"
 
@@ -264,6 +265,26 @@ TEST_F(PreviewInitiationTest, RepeatedInitiationsReuseTheContainerAndTheAvatar) 
     EXPECT_EQ(preview.container->GetTransform().childCount(), 1) << "one skeleton";
     EXPECT_EQ(preview.avatar->CurrentAccessoryIds(), std::vector<std::string>{"hair_bun"})
         << "the first one's accessories came off";
+}
+
+// The container is stored before its skeleton is attached: an initiation
+// whose skeleton cannot be loaded leaves that container, and the next ones
+// use it (without a skeleton they end at the animation) instead of making
+// one more each.
+TEST_F(PreviewInitiationTest, AMissingSkeletonLeavesOneContainerHoweverOftenInitiateComes) {
+    Lumek::BuiltinResources::SetDirectory(SampleDir() + "/no-builtin-here");
+    for (int i = 0; i < 3; ++i) {
+        Initiate(SampleDocument());
+        Frames(10);
+    }
+    EXPECT_EQ(Calls("onInitiated"), 0);
+    EXPECT_TRUE(log->Contains(Lumek::LogType::Exception, "The built-in resource prefab/bone is missing"));
+    EXPECT_TRUE(log->Contains(Lumek::LogType::Exception, "has no animation player"));
+    int containers = 0;
+    for (const auto& root : host->GetPlayer().GetScene().Roots()) containers += root->Name() == "Preview Avatar";
+    EXPECT_EQ(containers, 1);
+    ASSERT_TRUE(Preview().container);
+    EXPECT_EQ(Preview().container->Name(), "Preview Avatar");
 }
 
 }  // namespace

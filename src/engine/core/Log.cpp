@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/Exceptions.h"
+#include "engine/core/SecretRedaction.h"
 
 namespace Lumek {
 namespace {
@@ -17,7 +18,7 @@ struct LogState {
     bool enabled = true;
     bool defaultSink = true;
     std::vector<std::shared_ptr<LogSink>> sinks{std::make_shared<StderrLogSink>()};
-    std::vector<std::string> secrets;
+    SecretRedaction secrets;
 };
 
 LogState& State() {
@@ -29,14 +30,6 @@ void DropDefaultSink(LogState& state) {
     if (!state.defaultSink) return;
     state.defaultSink = false;
     state.sinks.clear();
-}
-
-std::string RedactLocked(const LogState& state, std::string text) {
-    for (const auto& secret : state.secrets) {
-        for (auto at = text.find(secret); at != std::string::npos; at = text.find(secret, at))
-            text.replace(at, secret.size(), "***");
-    }
-    return text;
 }
 
 }  // namespace
@@ -62,7 +55,7 @@ void Log::Write(LogType type, std::string_view message) {
     auto& state = State();
     std::lock_guard lock(state.mutex);
     if (!state.enabled || !PassesFilter(type, state.filter)) return;
-    const std::string line = RedactLocked(state, std::string(message));
+    const std::string line = state.secrets.Apply(std::string(message));
     for (const auto& sink : state.sinks) sink->Write(type, line);
 }
 
@@ -121,17 +114,15 @@ void Log::ClearSinks() {
 }
 
 void Log::AddSecret(const std::string& secret) {
-    if (secret.empty()) return;
     auto& state = State();
     std::lock_guard lock(state.mutex);
-    if (std::find(state.secrets.begin(), state.secrets.end(), secret) == state.secrets.end())
-        state.secrets.push_back(secret);
+    state.secrets.Add(secret);
 }
 
 std::string Log::Redact(std::string text) {
     auto& state = State();
     std::lock_guard lock(state.mutex);
-    return RedactLocked(state, std::move(text));
+    return state.secrets.Apply(text);
 }
 
 }  // namespace Lumek

@@ -40,7 +40,16 @@ void Player::Frame(float deltaSeconds) {
 
     ResumeWhere(Routine::Wait::Seconds);
     for (const auto& system : std::vector(_systems)) system->Update(*this);
-    for (const auto& system : std::vector(_systems)) system->Render(*this);
+    // A failure while drawing is reported and the frame goes on: the routines
+    // waiting for its end (an export run among them) and the deferred
+    // destroys still run.
+    for (const auto& system : std::vector(_systems)) {
+        try {
+            system->Render(*this);
+        } catch (const std::exception& failure) {
+            Log::Exception(failure);
+        }
+    }
     ResumeWhere(Routine::Wait::EndOfFrame);
 
     // Destroys requested while destroying (a component's clean-up) run too.

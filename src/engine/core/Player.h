@@ -18,8 +18,9 @@ class EngineObject;
 // Create, Destroy) act on it. Everything runs on the caller's thread.
 //
 // Frame(dt): advance scaled time; resume routines whose scaled wait is over;
-// systems update (animation); systems render (cameras by depth); then the end
-// of the frame: resume routines waiting for it, run deferred destroys.
+// systems update (animation); systems render (cameras by depth; a failure is
+// reported in the log and the frame goes on); then the end of the frame:
+// resume routines waiting for it, run deferred destroys.
 class Player {
 public:
     Player();

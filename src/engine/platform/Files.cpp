@@ -13,8 +13,9 @@ namespace Lumek::Files {
 namespace fs = std::filesystem;
 
 bool Exists(const std::string& path) {
+    // The system reads a path only up to a NUL, which would name another file.
     std::error_code error;
-    return !path.empty() && fs::is_regular_file(path, error);
+    return !path.empty() && path.find('\0') == std::string::npos && fs::is_regular_file(path, error);
 }
 
 std::vector<std::uint8_t> ReadAllBytes(const std::string& path) {

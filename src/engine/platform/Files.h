@@ -7,7 +7,7 @@
 namespace Lumek::Files {
 
 // Whole-file access; failures are IOException / FileNotFoundException naming
-// the path.
+// the path. A path holding a NUL names no file.
 bool Exists(const std::string& path);
 std::vector<std::uint8_t> ReadAllBytes(const std::string& path);
 // Writes the whole file under a temporary name beside it, then renames it over
