@@ -20,7 +20,7 @@ void GpuSlotBase::Adopt(RenderDevice& device) {
 
 void GpuSlotBase::MakeOwnerCurrentAndLeave() {
     if (!_owner) return;
-    _owner->MakeCurrent();
+    _owner->MakeCurrentForRelease();
     _owner->_slots.erase(this);
     _owner = nullptr;
 }

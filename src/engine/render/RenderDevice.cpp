@@ -13,7 +13,7 @@ RenderDevice::RenderDevice() : _context(Gl::GlContext::Create()) {
 }
 
 RenderDevice::~RenderDevice() {
-    MakeCurrent();
+    MakeCurrentForRelease();
     for (GpuSlotBase* slot : _slots) {
         slot->ReleaseForDevice();
         slot->_owner = nullptr;
@@ -28,6 +28,15 @@ RenderDevice::~RenderDevice() {
 // application may make its context current between any two of our calls.
 void RenderDevice::MakeCurrent() {
     if (!_context->IsCurrent()) _context->MakeCurrent();
+}
+
+void RenderDevice::MakeCurrentForRelease() noexcept {
+    try {
+        MakeCurrent();
+    } catch (const std::exception&) {
+        // The context's objects went with its display.
+        Gl::GlContext::MakeNoneCurrent();
+    }
 }
 
 }  // namespace Lumek

@@ -28,6 +28,10 @@ public:
     RenderDevice& operator=(const RenderDevice&) = delete;
 
     void MakeCurrent();
+    // For releasing GPU objects: makes this context current, or, when it can
+    // no longer be (its display was lost), no context at all, so that the
+    // releases touch no other context. Never throws.
+    void MakeCurrentForRelease() noexcept;
     Gl::GlContext& Context() { return *_context; }
     Gl::GlDevice& Device() { return *_device; }
     const Gl::GlShaderLibrary& Shaders() const { return *_shaders; }

@@ -100,6 +100,11 @@ void GlContext::MakeCurrent() {
     }
 }
 
+void GlContext::MakeNoneCurrent() {
+    const EGLDisplay current = eglGetCurrentDisplay();
+    if (current != EGL_NO_DISPLAY) eglMakeCurrent(current, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+}
+
 bool GlContext::IsCurrent() const { return eglGetCurrentContext() == _context; }
 
 }  // namespace Lumek::Gl

@@ -23,6 +23,9 @@ public:
 
     // Makes this context current on the calling thread.
     void MakeCurrent();
+    // Makes no context current on the calling thread, so that GL calls there
+    // touch no context at all (releasing objects of a context that was lost).
+    static void MakeNoneCurrent();
     // Asks EGL whether this context is current on the calling thread; a host
     // application may have made its own current since we last did.
     bool IsCurrent() const;
