@@ -6,6 +6,7 @@
 
 #include "engine/anim/Animation.h"
 #include "engine/core/Exceptions.h"
+#include "engine/image/ImageDecoder.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
@@ -203,9 +204,15 @@ private:
         if (made) return made;
         const auto& picture = _model.pictures.at(index);
         const std::string name = NameOr(picture.name, _assetName + "_picture" + std::to_string(index));
+        Image decoded;
+        try {
+            decoded = DecodeImage(picture.bytes);
+        } catch (const std::exception& failure) {
+            throw FormatException(_assetName + ": picture " + name +
+                                  " is not a PNG or JPEG picture the player can read: " + failure.what());
+        }
         made = std::make_shared<Texture2D>(2, 2);
-        if (!made->LoadImage(picture.bytes))
-            throw FormatException(_assetName + ": picture " + name + " is not a PNG or JPEG picture the player can read");
+        made->SetPixels(std::move(decoded));
         made->SetName(name);
         _result.assets.push_back(made);
         return made;
