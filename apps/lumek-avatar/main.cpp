@@ -70,9 +70,10 @@ int main(int argc, char** argv) {
         std::printf("lumek-avatar %s\n", LUMEK_VERSION);
         return 0;
     }
-    const CliCommand* command = FindCommand(name == "help" ? args[1] : name);
+    const std::string& wanted = name == "help" ? args[1] : name;
+    const CliCommand* command = FindCommand(wanted);
     if (!command) {
-        PrintUnknown(name == "help" ? args[1] : name);
+        PrintUnknown(wanted);
         return 2;
     }
     const std::vector<std::string> commandArgs(args.begin() + 1, args.end());

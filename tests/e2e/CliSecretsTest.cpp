@@ -71,6 +71,11 @@ INSTANTIATE_TEST_SUITE_P(
         SecretCase{"MissingInput", "decrypt --key=" + Key + " {dir}/none {dir}/out", "", 1},
         SecretCase{"RequestCutInsideTheKey", "export {dir}/cut.json", "", 1},
         SecretCase{"RequestOnStandardInputCutInsideTheKey", "export -", Cut, 1},
+        SecretCase{"ExportWithTheKeyThatFails", "export -",
+                   "{\"path\":\"{dir}/sealed\",\"decryptionKey\":\"" + Key +
+                       "\",\"exportPath\":\"{dir}/frames\",\"face\":\"{dir}/sealed/faces/smile.png\","
+                       "\"properties\":[{\"animation\":\"no_such\",\"width\":8,\"height\":8,\"fileName\":\"n_\"}]}",
+                   1},
         SecretCase{"InitiateCutInsideTheKey", "run", "Initiate " + Cut + "\n@frames 2\n", 0},
         SecretCase{"InitiateBrokenAcrossLines", "run",
                    "Initiate {\"path\":\"{dir}/res\",\"decryptionKey\":\"Qz7Kx9\n"
