@@ -38,6 +38,26 @@ if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
   as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
 fi
 
+# Where the targets run: the tree itself, or, when nobody cannot reach it
+# (a clone inside a private folder such as a home folder or mktemp -d), a
+# copy of what they read and write in a folder of its own, whose corpora
+# and findings come back when the run ends.
+corpora=$work/corpus seeds=$work/seeds regressions=$root/tests/fuzz-regressions dictionaries=$root/fuzz/dictionaries
+live=$run
+stage=
+if [ ${#as_user[@]} -gt 0 ] && ! "${as_user[@]}" test -x "$bin/${targets[0]}_fuzzer" -a -r "$work/seeds" 2>/dev/null; then
+  stage=$(mktemp -d "${TMPDIR:-/tmp}/lumek-fuzz-run.XXXXXX")
+  trap 'rm -rf "$stage"' EXIT
+  chmod 0755 "$stage"
+  mkdir -p "$stage/bin" "$work/corpus" "$regressions" "$dictionaries"
+  cp "$bin"/*_fuzzer "$stage/bin/"
+  cp -r "$work/corpus" "$stage/corpus" && cp -r "$work/seeds" "$stage/seeds"
+  cp -r "$regressions" "$stage/regressions" && cp -r "$dictionaries" "$stage/dictionaries"
+  bin=$stage/bin corpora=$stage/corpus seeds=$stage/seeds regressions=$stage/regressions
+  dictionaries=$stage/dictionaries live=$stage/run
+  echo "fuzz: nobody cannot reach $root; the targets run in $stage"
+fi
+
 export ASAN_OPTIONS=detect_leaks=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 export MESA_SHADER_CACHE_DISABLE=true
@@ -55,17 +75,17 @@ for index in "${!targets[@]}"; do
   [ -x "$bin/${target}_fuzzer" ] || { echo "fuzz: no target $target" >&2; exit 2; }
   workers=$(( cores / count + (index < cores % count ? 1 : 0) ))
   [ "$workers" -ge 1 ] || workers=1
-  mkdir -p "$work/corpus/$target" "$run/$target/findings"
-  inputs=("$work/corpus/$target" "$work/seeds/$target")
-  [ -d "tests/fuzz-regressions/$target" ] && inputs+=("$root/tests/fuzz-regressions/$target")
+  mkdir -p "$corpora/$target" "$live/$target/findings" "$run/$target"
+  inputs=("$corpora/$target" "$seeds/$target")
+  [ -d "$regressions/$target" ] && inputs+=("$regressions/$target")
   options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
-           -artifact_prefix="$run/$target/findings/")
-  [ -f "fuzz/dictionaries/$target.dict" ] && options+=(-dict="$root/fuzz/dictionaries/$target.dict")
-  for worker in $(seq 1 "$workers"); do mkdir -p "$run/$target/scratch-$worker"; done
-  [ ${#as_user[@]} -eq 0 ] || chown -R nobody:nogroup "$work/corpus/$target" "$run/$target"
+           -artifact_prefix="$live/$target/findings/")
+  [ -f "$dictionaries/$target.dict" ] && options+=(-dict="$dictionaries/$target.dict")
+  for worker in $(seq 1 "$workers"); do mkdir -p "$live/$target/scratch-$worker"; done
+  [ ${#as_user[@]} -eq 0 ] || chown -R nobody:nogroup "$corpora/$target" "$live/$target"
   for worker in $(seq 1 "$workers"); do
     # Each worker runs in its own scratch folder, its working directory.
-    scratch=$run/$target/scratch-$worker
+    scratch=$live/$target/scratch-$worker
     (cd "$scratch" && HOME=$scratch TMPDIR=$scratch exec "${as_user[@]}" "$bin/${target}_fuzzer" \
         "${options[@]}" "${inputs[@]}") >"$run/$target/worker-$worker.log" 2>&1 &
     pids+=($!)
@@ -80,17 +100,23 @@ for pid in "${pids[@]}"; do wait "$pid" || failed=1; done
 # coverage, so that the next run does not spend its time replaying it.
 pids=()
 for target in "${targets[@]}"; do
-  merged=$work/corpus/$target.merging
+  merged=$corpora/$target.merging
   rm -rf "$merged" && mkdir -p "$merged"
   [ ${#as_user[@]} -eq 0 ] || chown nobody:nogroup "$merged"
-  scratch=$run/$target/scratch-1
+  scratch=$live/$target/scratch-1
   (cd "$scratch" && HOME=$scratch TMPDIR=$scratch "${as_user[@]}" "$bin/${target}_fuzzer" -merge=1 -timeout=10 \
-      -rss_limit_mb=2048 "$merged" "$work/corpus/$target" >"$run/$target/merge.log" 2>&1 &&
-    rm -rf "$work/corpus/$target" && mv "$merged" "$work/corpus/$target") &
+      -rss_limit_mb=2048 "$merged" "$corpora/$target" >"$run/$target/merge.log" 2>&1 &&
+    rm -rf "$corpora/$target" && mv "$merged" "$corpora/$target") &
   pids+=($!)
 done
 for pid in "${pids[@]}"; do wait "$pid" || true; done
-rm -rf "$work"/corpus/*.merging
+rm -rf "$corpora"/*.merging
+if [ -n "$stage" ]; then
+  for target in "${targets[@]}"; do
+    rm -rf "$work/corpus/$target" && cp -r "$corpora/$target" "$work/corpus/$target"
+    cp -r "$live/$target/findings" "$run/$target/"
+  done
+fi
 trap - INT TERM
 
 # Figures per target: executions (all workers), their rate, the merged

@@ -2,6 +2,7 @@
 // pictures, and list what an archive holds.
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <stdexcept>
 #include <span>
@@ -10,6 +11,7 @@
 #include "CliCommand.h"
 #include "KeyOption.h"
 #include "engine/assets/GltfReader.h"
+#include "engine/assets/ModelImporter.h"
 #include "engine/assets/ZipArchive.h"
 #include "engine/assets/ZipWriter.h"
 #include "engine/core/Format.h"
@@ -34,13 +36,27 @@ bool HasExtension(const std::string& name, std::initializer_list<const char*> ex
     return false;
 }
 
+// A model as the player loads it from an archive: read, then made into a
+// scene template, which bounds the hierarchy's depth and decodes every
+// picture a material shows. What the player refuses is refused here with
+// the player's reason.
+Lumek::ModelData LoadModel(const std::string& name, const Bytes& bytes) {
+    Lumek::ModelData model = Lumek::ReadGltf(bytes, name);
+    Lumek::ModelImporter::Import(model, name).DestroyAll();
+    return model;
+}
+
 // Checks an input the way the player will read it, so a broken model or
 // picture is refused when the archive is made, not when an avatar wears it.
 void CheckInput(const std::string& name, const Bytes& bytes) {
     if (HasExtension(name, {".glb", ".gltf"})) {
-        Lumek::ReadGltf(bytes, name);
+        LoadModel(name, bytes);
     } else if (HasExtension(name, {".png", ".jpg"})) {
-        Lumek::DecodeImage(bytes);
+        try {
+            Lumek::DecodeImage(bytes);
+        } catch (const std::exception& e) {
+            throw std::runtime_error(name + ": " + e.what());
+        }
     } else if (!HasExtension(name, {".txt", ".json"})) {
         throw UsageError{name + ": an archive holds .glb/.gltf models, .txt/.json texts and .png/.jpg pictures"};
     }
@@ -55,6 +71,7 @@ int Pack(const std::vector<std::string>& args) {
     std::set<std::string> names;
     for (std::size_t i = 1; i < arguments.Positionals().size(); ++i) {
         const std::string& input = arguments.Positionals()[i];
+        if (Lumek::Files::SameFile(input, out)) throw UsageError{"the output " + out + " is one of the inputs"};
         const std::string name = fs::path(input).filename().string();
         if (!names.insert(name).second) throw UsageError{"two inputs are named " + name};
         const Bytes bytes = Lumek::Files::ReadAllBytes(input);
@@ -90,17 +107,23 @@ void PrintNode(const Lumek::ModelData& model, int index, int depth) {
 }
 
 void PrintModel(const std::string& entry, const Bytes& bytes) {
-    const Lumek::ModelData model = Lumek::ReadGltf(bytes, entry);
+    const Lumek::ModelData model = LoadModel(entry, bytes);
     std::printf("  %s  scene object\n", fs::path(entry).stem().string().c_str());
     for (int root : model.roots) PrintNode(model, root, 0);
     for (const auto& clip : model.animations)
         std::printf("  %s  animation clip, %s s\n", clip.name.c_str(), Lumek::FloatText(clip.length).c_str());
 }
 
-void PrintArchive(const std::string& path, const std::string& key) {
-    Bytes bytes = Lumek::Files::ReadAllBytes(path);
+void PrintArchive(const std::string& path, Bytes bytes, const std::string& key) {
     if (!key.empty()) bytes = Lumek::Crypto::AesEcbDecrypt(bytes, KeyBytes(key), Lumek::Crypto::Padding::Zeros);
-    const auto zip = Lumek::ZipArchive::Open(std::move(bytes));
+    std::unique_ptr<Lumek::ZipArchive> zip;
+    try {
+        zip = Lumek::ZipArchive::Open(std::move(bytes));
+    } catch (const std::exception& e) {
+        throw std::runtime_error(e.what() + std::string(key.empty() ? " (if it is encrypted, give its key with --key "
+                                                                      "KEY or --key-file FILE)"
+                                                                    : " (is the key right?)"));
+    }
     std::printf("%s\n", path.c_str());
     for (const auto& entry : zip->EntryNames()) {
         const Bytes data = zip->Read(entry);
@@ -122,10 +145,11 @@ int Inspect(const std::vector<std::string>& args) {
     CliArguments arguments(args, {"key", "key-file"});
     const std::string& path = arguments.Required(0, "archive");
     const std::string key = KeyFromArguments(arguments);
+    Bytes bytes = Lumek::Files::ReadAllBytes(path);
     try {
-        PrintArchive(path, key);
+        PrintArchive(path, std::move(bytes), key);
     } catch (const std::exception& e) {
-        throw std::runtime_error(path + ": " + e.what() + (key.empty() ? "" : " (is the key right?)"));
+        throw std::runtime_error(path + ": " + e.what());
     }
     return 0;
 }

@@ -14,10 +14,17 @@ CliArguments::CliArguments(const std::vector<std::string>& args, const std::vect
             _positionals.push_back(arg);
             continue;
         }
-        const std::string name = arg.substr(2);
+        // "--name=value" is "--name value". Messages name the option only:
+        // its value may be a key.
+        const auto equals = arg.find('=');
+        const std::string name = arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
         if (std::find(valueOptions.begin(), valueOptions.end(), name) == valueOptions.end())
-            throw UsageError{"unknown option " + arg};
-        if (i + 1 >= args.size()) throw UsageError{"option " + arg + " needs a value"};
+            throw UsageError{"unknown option --" + name};
+        if (equals != std::string::npos) {
+            _options.emplace_back(name, arg.substr(equals + 1));
+            continue;
+        }
+        if (i + 1 >= args.size()) throw UsageError{"option --" + name + " needs a value"};
         _options.emplace_back(name, args[++i]);
     }
 }

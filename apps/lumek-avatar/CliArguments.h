@@ -5,8 +5,9 @@
 
 namespace LumekCli {
 
-// Splits a sub-command's arguments into positionals and "--name value"
-// options; unknown options and missing values are usage errors.
+// Splits a sub-command's arguments into positionals and "--name value" (or
+// "--name=value") options; unknown options and missing values are usage
+// errors, which name the option but never show a value.
 class CliArguments {
 public:
     CliArguments(const std::vector<std::string>& args, const std::vector<std::string>& valueOptions);

@@ -2,8 +2,6 @@
 // bar on a terminal and the result document printed at the end.
 #include <unistd.h>
 
-#include <nlohmann/json.hpp>
-
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -12,8 +10,10 @@
 
 #include "CliArguments.h"
 #include "CliCommand.h"
+#include "HostDocument.h"
 #include "ModuleHostSetup.h"
 #include "engine/platform/Files.h"
+#include "engine/scene/SceneObject.h"
 #include "export/AvatarExport.h"
 
 namespace LumekCli {
@@ -54,17 +54,7 @@ private:
 // The request as the bridge gets it: bound to a host class, and with its
 // frame folder made (the module writes files, not folders).
 std::string PrepareRequest(const std::string& path) {
-    const auto bytes = Lumek::Files::ReadAllBytes(path);
-    nlohmann::ordered_json request;
-    try {
-        request = nlohmann::ordered_json::parse(bytes.begin(), bytes.end());
-    } catch (const nlohmann::json::exception& failure) {
-        throw std::runtime_error(path + " is not a JSON document: " + failure.what());
-    }
-    if (!request.is_object()) throw std::runtime_error(path + " is not a JSON object");
-    const auto reflection = request.find("reflection");
-    if (reflection == request.end() || !reflection->is_string() || reflection->get<std::string>().empty())
-        request["reflection"] = DefaultHostClass;
+    auto request = ReadHostDocument(path, DefaultHostClass);
     if (const auto exportPath = request.find("exportPath");
         exportPath != request.end() && exportPath->is_string() && !exportPath->get<std::string>().empty())
         std::filesystem::create_directories(exportPath->get<std::string>());
@@ -89,13 +79,13 @@ int Export(const std::vector<std::string>& args) {
     host->Command("ExportAvatar", request);
     for (int frame = 0; frame < MaxFrames && !result; ++frame) host->Frame(FrameSeconds);
     if (error) throw std::runtime_error(*error);
-    if (!result) throw std::runtime_error("no answer to the request " + requestPath + " (see the log above)");
+    if (!result) throw std::runtime_error("no answer to the request (see the log above)");
     std::printf("%s\n", result->c_str());
     return 0;
 }
 
 const CliCommandRegistration registration(
-    {"export", "REQUEST.json [--resources DIR]",
+    {"export", "REQUEST.json|- [--resources DIR]",
      "export the animations of an ExportConfig document as PNG frames, print the result document", Export});
 
 }  // namespace

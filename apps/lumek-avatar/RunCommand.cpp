@@ -36,12 +36,11 @@ int Run(const std::vector<std::string>& args) {
                 const int limit = static_cast<int>(wait->seconds / FrameSeconds + 0.5f);
                 for (int i = 0; i < limit && !printer.Heard(wait->callback) && !host->UnloadRequested(); ++i)
                     host->Frame(FrameSeconds);
-                if (!printer.Heard(wait->callback)) {
+                if (!printer.Take(wait->callback)) {
                     std::fprintf(stderr, "line %d: no %s within %g s\n", lineNumber, wait->callback.c_str(),
                                  wait->seconds);
                     status = 1;
                 }
-                printer.Forget(wait->callback);
             }
         } catch (const std::invalid_argument& error) {
             std::fprintf(stderr, "line %d: %s\n", lineNumber, error.what());

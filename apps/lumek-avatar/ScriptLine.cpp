@@ -61,7 +61,9 @@ ScriptLine ParseScriptLine(std::string_view line) {
     if (word == "@wait") return ParseWait(rest);
     if (word.front() == '@') throw std::invalid_argument("unknown directive " + std::string(word));
     if (!IsIdentifier(word))
-        throw std::invalid_argument("a command name is letters, digits and '_', not '" + std::string(word) + "'");
+        // The word is not shown: it may be the rest of a document, key and all,
+        // broken onto a line of its own.
+        throw std::invalid_argument("a command name is letters, digits and '_' (a document goes on its command's line)");
     // The argument runs to the end of the line as written (leading blanks cut).
     const auto start = line.find(word) + word.size();
     std::string_view argument = line.substr(start);

@@ -38,9 +38,19 @@ TEST(PictureCommands, PreviewWritesWhatTheScreenShowsAfterInitiation) {
     EXPECT_EQ(picture.width, 200);
     EXPECT_EQ(picture.height, 300);
 
-    std::ofstream(dir / "broken.json") << R"({"path":")" << res << R"(","animation":"no_such_animation"})";
+    // Without a host class of its own the document is answered all the same.
+    std::ofstream(dir / "unbound.json")
+        << R"({"path":")" << res << R"(","face":")" << res << R"(/faces/smile.png","animation":"idle"})";
+    const auto unbound = RunCli("preview '" + (dir / "unbound.json") + "' --out '" + (dir / "u.png") + "' --screen 64x64");
+    EXPECT_EQ(unbound.status, 0) << unbound.err;
+    EXPECT_TRUE(std::filesystem::exists(dir / "u.png"));
+
+    std::ofstream(dir / "broken.json")
+        << R"({"path":")" << res << R"(","face":")" << res << R"(/faces/smile.png","animation":"no_such_animation"})";
     const auto failed = RunCli("preview '" + (dir / "broken.json") + "' --out '" + (dir / "q.png") + "'");
     EXPECT_EQ(failed.status, 1);
+    EXPECT_NE(failed.err.find("failed: FileNotFoundException"), std::string::npos) << failed.err;
+    EXPECT_NE(failed.err.find("no_such_animation"), std::string::npos) << failed.err;
     EXPECT_FALSE(std::filesystem::exists(dir / "q.png"));
 }
 

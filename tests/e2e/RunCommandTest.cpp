@@ -59,6 +59,19 @@ TEST_F(RunCommandTest, MalformedLinesAreReportedAndTheScriptGoesOn) {
         EXPECT_NE(result.err.find(expected), std::string::npos) << expected << "\n" << result.err;
 }
 
+TEST_F(RunCommandTest, EachWaitTakesOneCallbackOfItsName) {
+    const auto result = RunCli("run", Initiate("H") + Initiate("H") +
+                                          "@wait onInitiated 5\n@wait onInitiated 5\n@wait onInitiated 0.5\n");
+    std::size_t answers = 0;
+    for (auto at = result.out.find("onInitiated"); at != std::string::npos; at = result.out.find("onInitiated", at + 1))
+        ++answers;
+    EXPECT_EQ(answers, 2u) << result.out;
+    // Two answers for the first two waits, none left for the third.
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err.find("line 4:"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("line 5: no onInitiated"), std::string::npos) << result.err;
+}
+
 TEST_F(RunCommandTest, UnloadEndsTheSession) {
     const auto result = RunCli("run", Initiate("H") + "UnloadUnity\n@wait onInitiated 5\n");
     EXPECT_EQ(result.status, 0);

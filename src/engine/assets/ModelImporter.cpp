@@ -6,6 +6,7 @@
 
 #include "engine/anim/Animation.h"
 #include "engine/core/Exceptions.h"
+#include "engine/image/ImageDecoder.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
@@ -209,8 +210,15 @@ private:
         auto texture = std::make_shared<Texture2D>(2, 2);
         if (!made.empty()) {
             texture->SetPixels(made.front()->Pixels());
-        } else if (!texture->LoadImage(picture.bytes)) {
-            throw FormatException(_assetName + ": picture " + name + " is not a PNG or JPEG picture the player can read");
+        } else {
+            Image decoded;
+            try {
+                decoded = DecodeImage(picture.bytes);
+            } catch (const std::exception& failure) {
+                throw FormatException(_assetName + ": picture " + name +
+                                      " is not a PNG or JPEG picture the player can read: " + failure.what());
+            }
+            texture->SetPixels(std::move(decoded));
         }
         texture->SetName(name);
         texture->settings = settings;

@@ -21,8 +21,9 @@ namespace Lumek {
 //   every clip of the model (the first one current);
 // - one AnimationClip per model animation, named after it, each channel
 //   bound by the name of the node it animates.
-// Throws FormatException naming `assetName` for a picture that is no PNG or
-// JPEG or for data the engine cannot use.
+// Throws FormatException naming `assetName` for a hierarchy deeper than 512
+// levels, for a picture that is no PNG or JPEG the decoder reads (with the
+// decoder's reason, such as a size limit) or for data the engine cannot use.
 class ModelImporter {
 public:
     static ImportedModel Import(const ModelData& model, const std::string& assetName);
