@@ -29,14 +29,6 @@ std::string Demangled(const std::type_info& type) {
     return status == 0 && name ? std::string(name.get()) : std::string(type.name());
 }
 
-// The path as a message shows it: a NUL, which would end the message's text,
-// as \0.
-std::string Shown(const std::string& path) {
-    std::string shown;
-    for (const char c : path) shown += c == '\0' ? std::string("\\0") : std::string(1, c);
-    return shown;
-}
-
 }  // namespace
 
 std::string ResourceLoader::KindName(const std::type_info& type) {
@@ -60,7 +52,7 @@ std::any ResourceLoader::LoadFile(const std::string& path, const std::type_info&
     Log::InfoFormat("LoadFile: path={0}, type={1}, isAbsolutePath={2}", path, kind, isAbsolutePath);
     const std::string resolved = isAbsolutePath ? path : ResolvePath(path);
     if (!Files::Exists(resolved))
-        throw Lumek::FileNotFoundException("target file " + Shown(resolved) + " doesn't exist.");
+        throw Lumek::FileNotFoundException("target file " + Lumek::Files::Shown(resolved) + " doesn't exist.");
 
     if (type == typeid(std::string)) return ReadText(resolved);
     if (type == typeid(std::vector<std::uint8_t>)) return Decrypt(Files::ReadAllBytes(resolved));

@@ -128,5 +128,19 @@ TEST_P(UnwritableFrameTest, FailsTheRunLeavesNoPartialFrameAndTheNextRequestWork
 INSTANTIATE_TEST_SUITE_P(Faults, UnwritableFrameTest, ::testing::ValuesIn(Cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The system reads a path up to a NUL: every frame of "a\0b_" would land in
+// one file named "a".
+TEST(FrameFileNameTest, ANulInTheFileNameFailsTheRunAndWritesNothing) {
+    Session session;
+    session.Command("ExportAvatar", session.ExportDocument({{"wave", std::string("a\0b_", 4), 8, 8}}).dump());
+    ASSERT_TRUE(session.FramesUntil("onAvatarExported"));
+    ASSERT_EQ(session.Methods(), (std::vector<std::string>{"onErrorMessage", "onAvatarExported"}));
+    const std::string error = *session.Calls()[0].argument;
+    EXPECT_TRUE(error.starts_with("ExportAvatar: Cannot write " + session.FrameDir().string() + "/a\\0b_001.png"))
+        << error;
+    EXPECT_EQ(session.Calls()[1].argument, Lumek::Json::ToJson(Model::Export::ExportResult()));
+    EXPECT_TRUE(fs::is_empty(session.FrameDir()));
+}
+
 }  // namespace
 }  // namespace LumekAvatar::Testing

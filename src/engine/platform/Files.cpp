@@ -84,7 +84,16 @@ std::vector<std::uint8_t> ReadAllBytes(const std::string& path) {
     return bytes;
 }
 
+std::string Shown(const std::string& path) {
+    std::string shown;
+    for (const char c : path) shown += c == '\0' ? std::string("\\0") : std::string(1, c);
+    return shown;
+}
+
 void WriteAllBytesAtomic(const std::string& path, std::span<const std::uint8_t> bytes) {
+    // The system would write the file named up to the NUL instead.
+    if (path.find('\0') != std::string::npos)
+        throw IOException("Cannot write " + Shown(path) + ": a path cannot hold a NUL character");
     const auto [file, temporary] = CreateTemporaryBeside(path);
     const bool written = WriteWhole(file, bytes);
     const int writeErrno = errno;
