@@ -8,6 +8,7 @@
 #include "CliCommand.h"
 #include "ModuleHostSetup.h"
 #include "engine/image/PngEncoder.h"
+#include "engine/image/PremultipliedAlpha.h"
 #include "engine/platform/Files.h"
 #include "engine/render/Screen.h"
 
@@ -36,7 +37,8 @@ int Preview(const std::vector<std::string>& args) {
     if (!initiated)
         throw std::runtime_error("no onInitiated: the initiation of " + documentPath + " failed (see the log)");
 
-    const Lumek::Image screen = Lumek::Screen::CaptureScreen();
+    Lumek::Image screen = Lumek::Screen::CaptureScreen();
+    Lumek::Unpremultiply(screen);
     Lumek::Files::WriteAllBytesAtomic(*out, Lumek::PngEncoder().Encode(screen));
     std::printf("%s: %dx%d\n", out->c_str(), screen.width, screen.height);
     return 0;

@@ -10,6 +10,7 @@
 #include "engine/core/Exceptions.h"
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"
+#include "engine/image/PremultipliedAlpha.h"
 #include "engine/platform/Ticks.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderTexture.h"
@@ -156,7 +157,9 @@ void AvatarExport::ExportScene::CaptureFrame(FrameWriter& writer) {
     if (!_texture) _texture = std::make_shared<Lumek::Texture2D>(active->width(), active->height());
     _texture->ReadPixels(0, 0, active->width(), active->height(), 0, 0);
     _texture->Apply();
-    writer.Write(FramePath(_currentFrame), _texture->Pixels());
+    Lumek::Image frame = _texture->Pixels();
+    Lumek::Unpremultiply(frame);
+    writer.Write(FramePath(_currentFrame), frame);
 }
 
 std::string AvatarExport::ExportScene::FramePath(std::int32_t frame) const {
