@@ -5,6 +5,9 @@
 
 #include <gif_lib.h>
 #include <libimagequant.h>
+#if LUMEK_OPENMP
+#include <omp.h>
+#endif
 
 #include <memory>
 #include <string>
@@ -105,6 +108,11 @@ void GifEncoder::Add(const Image& frame, int durationMs)
             pixels[i + 3] = 255;
     }
 
+#if LUMEK_OPENMP
+    // libimagequant would start a team of threads per frame on top of the
+    // export's own workers; their spinning slowed a three-entry run fivefold.
+    omp_set_num_threads(1);
+#endif
     std::unique_ptr<liq_attr, LiqAttrDeleter> attr(liq_attr_create());
     if (!attr)
         throw ImageError("GIF: cannot create a quantizer");

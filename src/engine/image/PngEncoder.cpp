@@ -52,9 +52,8 @@ std::span<const std::uint8_t> PngEncoder::Deflate(const Image& image)
 std::vector<std::uint8_t> PngEncoder::Encode(const Image& image)
 {
     const std::span<const std::uint8_t> compressed = Deflate(image);
-    std::vector<std::uint8_t> png;
+    std::vector<std::uint8_t> png(PngSignature.begin(), PngSignature.end());
     png.reserve(PngSignature.size() + 3 * PngChunkOverhead + 13 + compressed.size());
-    png.insert(png.end(), PngSignature.begin(), PngSignature.end());
     AppendPngChunk(png, "IHDR", PngHeaderData(image.width, image.height));
     AppendPngChunk(png, "IDAT", compressed);
     AppendPngChunk(png, "IEND", {});
