@@ -13,7 +13,7 @@ namespace Lumek {
 class WebPAnimationEncoder final : public AnimatedImageEncoder {
 public:
     // Lossless effort: method 2 of 0 to 6 gives files within 2% of method 4
-    // in half its time on avatar frames (docs/stickers.md).
+    // in half its time on avatar frames (docs/export.md).
     static constexpr int LosslessMethod = 2;
     static constexpr int LossyMethod = 4;
 
