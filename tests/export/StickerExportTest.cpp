@@ -45,14 +45,15 @@ protected:
     }
 
     // One run of the wave at Size x Size, the entry shaped by `shape`; the
-    // answer's document, or the error of a failed start.
-    std::string Export(const std::function<void(Property&)>& shape) {
+    // answer's document. The error text of a failed run goes to `error`.
+    std::string Export(const std::function<void(Property&)>& shape, std::optional<std::string> exportPath = {}) {
         auto config = Request(FrameMs, {{"wave", "wave_", Size, Size}});
+        if (exportPath) config->exportPath = exportPath;
         shape(*config->properties[0]);
         std::string answer;
         exporter->Export(
             config, [&](const Model::Export::ExportResult& result) { answer = Lumek::Json::ToJson(result); },
-            [&](const std::string& error) { answer = error; });
+            [&](const std::string& text) { error = text; });
         player->Frame(1.0f / 60.0f);
         return answer;
     }
@@ -72,6 +73,7 @@ protected:
     }
 
     AvatarExport* exporter = nullptr;
+    std::string error;
 };
 
 PixelBox CoveredByAll(const std::vector<Image>& run) {
@@ -219,6 +221,22 @@ TEST_F(StickerExportTest, CanvasCentresTheScaledAvatarInsideItsMargin) {
     EXPECT_GE(avatar.height, CanvasSize - 2 * Margin - 24);
     EXPECT_LE(std::abs(avatar.x - (CanvasSize - avatar.x - avatar.width)), 2) << "not centred across";
     EXPECT_LE(std::abs(avatar.y - (CanvasSize - avatar.y - avatar.height)), 2) << "not centred down";
+}
+
+// The animated file is written once the run's last frame is in; a file that
+// cannot be written fails the run as a frame file would, and the exporter
+// takes the next request.
+TEST_F(StickerExportTest, AnAnimationThatCannotBeWrittenFailsTheRun) {
+    const std::string missing = (frames->Path() / "no-such-folder").string();
+    const std::string answer = Export([](Property& entry) { entry.format = "gif"; }, missing);
+    EXPECT_EQ(error.rfind("ExportAvatar: Cannot create " + missing + "/wave_.gif", 0), 0u) << error;
+    EXPECT_EQ(answer, Lumek::Json::ToJson(Model::Export::ExportResult()));
+    EXPECT_FALSE(exporter->Processing());
+
+    error.clear();
+    Export([](Property& entry) { entry.format = "gif"; });
+    EXPECT_TRUE(error.empty()) << error;
+    EXPECT_EQ(frames->FileNames(), std::vector<std::string>{"wave_.gif"});
 }
 
 struct RejectedCase {
