@@ -33,7 +33,7 @@ public:
     static constexpr std::int32_t MaxFrameSize = 8192;
     // Pixels an entry with a crop or canvas may keep until its last frame
     // (its frame count times its frame size).
-    static constexpr std::int64_t MaxKeptPixels = std::int64_t{1} << 29;
+    static constexpr std::int64_t MaxKeptPixels = std::int64_t{1} << 28;
     // Every scene keeps its render target until the run ends, so the frames
     // of one run together may hold no more pixels than one frame of the
     // largest size.

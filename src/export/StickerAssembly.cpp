@@ -52,8 +52,14 @@ void StickerAssembly::Finish(FrameWriter& writer) {
         if (!_file.empty()) Lumek::Files::WriteAllBytesAtomic(_filePath, _file);
         return;
     }
-    for (const Frame& frame : _pngFrames) writer.Write(_framePath(frame.index), frame.picture);
-    _pngFrames.clear();
+    // PNG frames are finished one at a time as the writer takes them, so
+    // only the kept (cut) frames and the writer's budget are ever in memory.
+    for (Frame& frame : _kept) {
+        Lumek::Image picture = Finished(frame);
+        frame.picture = {};
+        writer.Write(_framePath(frame.index), picture);
+    }
+    _kept.clear();
 }
 
 void StickerAssembly::Work() {
@@ -71,7 +77,8 @@ void StickerAssembly::Work() {
             }
             _changed.notify_all();
             if (!_options.WaitsForAllFrames()) {
-                Emit(frame.index, std::move(frame.picture));
+                if (_options.background) Lumek::CompositeOver(frame.picture, *_options.background);
+                Encode(frame.picture);
                 continue;
             }
             // Kept cut to what it covers: most of a render is transparent.
@@ -82,7 +89,12 @@ void StickerAssembly::Work() {
             _covered = _covered.Union(frame.box);
             _kept.push_back(std::move(frame));
         }
-        if (_options.WaitsForAllFrames()) FinishKept();
+        if (_options.WaitsForAllFrames()) {
+            // Frames that cover nothing keep the whole render.
+            _cropBox = _covered.Empty() ? Lumek::PixelBox{0, 0, _renderWidth, _renderHeight}
+                                        : _covered.Grown(StickerOptions::CropMargin, _renderWidth, _renderHeight);
+            if (_options.animation) EncodeKept();
+        }
         if (_encoder) _file = _encoder->Finish();
     } catch (...) {
         std::lock_guard lock(_mutex);
@@ -93,16 +105,19 @@ void StickerAssembly::Work() {
     _changed.notify_all();
 }
 
-void StickerAssembly::FinishKept() {
-    // Frames that cover nothing keep the whole render.
-    _cropBox = _covered.Empty() ? Lumek::PixelBox{0, 0, _renderWidth, _renderHeight}
-                                : _covered.Grown(StickerOptions::CropMargin, _renderWidth, _renderHeight);
+void StickerAssembly::EncodeKept() {
     for (Frame& frame : _kept) {
-        Lumek::Image picture = Reshape(frame);
+        Lumek::Image picture = Finished(frame);
         frame.picture = {};
-        Emit(frame.index, std::move(picture));
+        Encode(picture);
     }
     _kept.clear();
+}
+
+Lumek::Image StickerAssembly::Finished(const Frame& frame) const {
+    Lumek::Image picture = Reshape(frame);
+    if (_options.background) Lumek::CompositeOver(picture, *_options.background);
+    return picture;
 }
 
 Lumek::Image StickerAssembly::Reshape(const Frame& frame) const {
@@ -121,12 +136,7 @@ Lumek::Image StickerAssembly::Reshape(const Frame& frame) const {
     return Lumek::Placed(scaled, canvas.width, canvas.height, (canvas.width - width) / 2, (canvas.height - height) / 2);
 }
 
-void StickerAssembly::Emit(std::int32_t index, Lumek::Image picture) {
-    if (_options.background) Lumek::CompositeOver(picture, *_options.background);
-    if (!_options.animation) {
-        _pngFrames.push_back(Frame{index, std::move(picture), {}});
-        return;
-    }
+void StickerAssembly::Encode(const Lumek::Image& picture) {
     if (!_encoder) _encoder = Lumek::AnimatedImageEncoder::Create(picture.width, picture.height, *_options.animation);
     _encoder->Add(picture, _durationMs);
 }

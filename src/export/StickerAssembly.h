@@ -22,7 +22,8 @@ class FrameWriter;
 
 // The stage between an entry's finished frames (straight alpha, in display
 // order) and its output: crop, canvas and background, then one animated file
-// or, for PNG with a crop or canvas, the numbered frame files. The work runs on
+// or, for PNG with a crop or canvas, the numbered frame files (finished on
+// the main thread at Finish and handed to the frame writer one by one). The work runs on
 // a thread of its own while the main thread renders: an animation is encoded
 // frame by frame as the frames come; with a crop or canvas the frames are
 // kept (each cut to what it covers) until the entry's last one has come, since
@@ -63,11 +64,12 @@ private:
     };
 
     void Work();
-    // Crop box, canvas and background of a kept frame.
+    // A kept frame in the crop box, placed on the canvas if there is one.
     Lumek::Image Reshape(const Frame& frame) const;
-    // The frame's last step: background, then into the animation or the PNG list.
-    void Emit(std::int32_t index, Lumek::Image picture);
-    void FinishKept();
+    // Reshaped, then on the background.
+    Lumek::Image Finished(const Frame& frame) const;
+    void Encode(const Lumek::Image& picture);
+    void EncodeKept();
 
     const StickerOptions _options;
     const std::string _filePath;
@@ -90,7 +92,6 @@ private:
     Lumek::PixelBox _covered;  // union of what the kept frames cover
     int _renderWidth = 0;
     int _renderHeight = 0;
-    std::vector<Frame> _pngFrames;
     std::vector<std::uint8_t> _file;
     Lumek::PixelBox _cropBox;
 

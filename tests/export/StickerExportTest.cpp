@@ -239,6 +239,27 @@ TEST_F(StickerExportTest, AnAnimationThatCannotBeWrittenFailsTheRun) {
     EXPECT_EQ(frames->FileNames(), std::vector<std::string>{"wave_.gif"});
 }
 
+// A crop keeps every frame until the last: a long clip at a large size is
+// refused at the start rather than holding gigabytes.
+TEST_F(StickerExportTest, CropOfTooManyPixelsIsRefusedAtTheStart) {
+    auto config = Request(33, {{"long", "long_", 1000, 1000}});
+    config->properties[0]->crop = true;
+    try {
+        exporter->Export(config, [](const auto&) {}, [](const auto&) {});
+        FAIL() << "the export started";
+    } catch (const Lumek::ArgumentException& failure) {
+        EXPECT_EQ(std::string(failure.what()), "Export: entry 0 (long_) would keep 304 frames of 1000x1000 until its "
+                                               "last one to crop them; at most 268435456 pixels are kept");
+    }
+    EXPECT_FALSE(exporter->Processing());
+    player->Frame(0.0f);
+    EXPECT_EQ(RootsNamed("container:"), 0);
+    // Without the crop the same entry streams its frames and starts.
+    config->properties[0]->crop = false;
+    config->properties[0]->format = "webp";
+    EXPECT_NO_THROW(exporter->Export(config, [](const auto&) {}, [](const auto&) {}));
+}
+
 struct RejectedCase {
     std::string name;
     std::function<void(Property&)> shape;
