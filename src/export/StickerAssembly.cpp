@@ -16,7 +16,8 @@ StickerAssembly::StickerAssembly(StickerOptions options, std::string filePath,
     : _options(std::move(options)),
       _filePath(std::move(filePath)),
       _framePath(std::move(framePath)),
-      _durationMs(durationMs) {}
+      _durationMs(durationMs),
+      _thread([this] { Work(); }) {}
 
 StickerAssembly::~StickerAssembly() {
     {
@@ -36,7 +37,6 @@ void StickerAssembly::Add(std::int32_t frame, Lumek::Image picture) {
         _waiting.push_back(Frame{frame, std::move(picture), {}});
         _waitingBytes += bytes;
     }
-    if (!_thread.joinable()) _thread = std::thread([this] { Work(); });
     _changed.notify_all();
 }
 

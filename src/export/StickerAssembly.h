@@ -29,7 +29,8 @@ class FrameWriter;
 // kept (each cut to what it covers) until the entry's last one has come, since
 // the crop box is the one all of them cover.
 //
-// The main thread adds frames and finishes; nothing else is shared.
+// Frames come from one thread at a time, in display order (the main thread
+// here); Finish and the destructor run on the thread that owns the scene.
 class StickerAssembly {
 public:
     // Frames waiting for the worker; Add waits for room beyond this, so the
@@ -45,8 +46,8 @@ public:
     StickerAssembly(const StickerAssembly&) = delete;
     StickerAssembly& operator=(const StickerAssembly&) = delete;
 
-    // Hands over frame index `frame`. Throws the failure of the work on
-    // earlier frames, if any.
+    // Hands over frame index `frame`, the next one the entry shows. Throws
+    // the failure of the work on earlier frames, if any.
     void Add(std::int32_t frame, Lumek::Image picture);
     // Waits for the work on every frame added, then writes the animation
     // file, or queues the PNG frames on `writer`. An entry without frames
