@@ -2,11 +2,13 @@
 // bar on a terminal and the result document printed at the end.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "CliArguments.h"
 #include "CliCommand.h"
@@ -51,21 +53,54 @@ private:
     int _lines = 0;
 };
 
-// The request as the bridge gets it: bound to a host class, and with its
-// frame folder made (the module writes files, not folders).
-std::string PrepareRequest(const std::string& path) {
+// Output settings given on the command line for every entry of the request.
+struct EntryOverrides {
+    std::optional<std::string> format;
+    std::optional<std::string> background;
+    bool crop = false;
+};
+
+// Takes the value-less flag `flag` out of the arguments; true when it was there.
+bool TakeFlag(std::vector<std::string>& args, const std::string& flag) {
+    const auto found = std::find(args.begin(), args.end(), flag);
+    if (found == args.end()) return false;
+    args.erase(found);
+    return true;
+}
+
+void ApplyOverrides(nlohmann::ordered_json& request, const EntryOverrides& overrides) {
+    const auto properties = request.find("properties");
+    if (properties == request.end() || !properties->is_array()) return;
+    for (auto& entry : *properties) {
+        if (!entry.is_object()) continue;
+        if (overrides.format) entry["format"] = *overrides.format;
+        if (overrides.background) entry["background"] = *overrides.background;
+        if (overrides.crop) entry["crop"] = true;
+    }
+}
+
+// The request as the bridge gets it: bound to a host class, with the
+// command line's output settings, and with its frame folder made (the module
+// writes files, not folders).
+std::string PrepareRequest(const std::string& path, const EntryOverrides& overrides) {
     auto request = ReadHostDocument(path, DefaultHostClass);
     if (const auto exportPath = request.find("exportPath");
         exportPath != request.end() && exportPath->is_string() && !exportPath->get<std::string>().empty())
         std::filesystem::create_directories(exportPath->get<std::string>());
+    ApplyOverrides(request, overrides);
     return request.dump();
 }
 
-int Export(const std::vector<std::string>& args) {
-    CliArguments arguments(args, {"resources"});
+int Export(const std::vector<std::string>& givenArgs) {
+    std::vector<std::string> args = givenArgs;
+    EntryOverrides overrides;
+    overrides.crop = TakeFlag(args, "--crop");
+    CliArguments arguments(args, {"resources", "format", "background"});
     const std::string& requestPath = arguments.Required(0, "REQUEST.json");
     if (arguments.Positionals().size() > 1) throw UsageError{"export takes one request document"};
-    const std::string request = PrepareRequest(requestPath);
+    overrides.format = arguments.Option("format");
+    overrides.background = arguments.Option("background");
+    const std::string request = PrepareRequest(requestPath, overrides);
 
     auto host = MakeModuleHost(arguments);
     std::optional<std::string> result, error;
@@ -85,8 +120,10 @@ int Export(const std::vector<std::string>& args) {
 }
 
 const CliCommandRegistration registration(
-    {"export", "REQUEST.json|- [--resources DIR]",
-     "export the animations of an ExportConfig document as PNG frames, print the result document", Export});
+    {"export", "REQUEST.json|- [--resources DIR] [--format webp|apng|gif] [--crop] [--background COLOUR]",
+     "export the animations of an ExportConfig document as PNG frames or animated stickers, print the result "
+     "document",
+     Export});
 
 }  // namespace
 }  // namespace LumekCli

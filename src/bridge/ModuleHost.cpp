@@ -3,7 +3,7 @@
 #include "bridge/ModuleScene.h"
 #include "engine/core/Exceptions.h"
 #include "engine/host/HostClass.h"
-#include "engine/image/Unpremultiply.h"
+#include "engine/image/PremultipliedAlpha.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Screen.h"
 #include "engine/scene/SceneObject.h"

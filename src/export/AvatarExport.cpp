@@ -56,6 +56,9 @@ Lumek::Routine AvatarExport::Export(std::optional<std::string> exportPath, Scene
     std::int32_t processedFrames = 0;
     try {
         processedFrames = RenderFrames(scenes);
+        // A run stopped early writes no animation: it would lack frames.
+        if (processedFrames == _maxFrames)
+            for (const auto& scene : scenes) scene->FinishFrames(Writer());
         // The answer tells the host the files are there: they must be.
         Writer().WaitAll();
     } catch (const std::exception& failure) {

@@ -10,6 +10,8 @@
 #include "engine/core/Exceptions.h"
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"
+#include "engine/image/ImageCompositing.h"
+#include "engine/image/PremultipliedAlpha.h"
 #include "engine/platform/Ticks.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderTexture.h"
@@ -17,6 +19,7 @@
 #include "engine/render/Texture2D.h"
 #include "engine/scene/SceneObject.h"
 #include "export/FrameWriter.h"
+#include "export/StickerAssembly.h"
 
 namespace LumekAvatar {
 
@@ -74,7 +77,10 @@ void AvatarExport::ExportScene::CheckRunPixels(const ExportConfig& config) {
 }
 
 AvatarExport::ExportScene::ExportScene(std::shared_ptr<ExportConfig> config, std::int32_t index)
-    : property(EntryOf(*config, index)), _config(std::move(config)), _timeCorrection(_config->duration) {
+    : property(EntryOf(*config, index)),
+      _config(std::move(config)),
+      _sticker(StickerOptions::Of(*property, index)),
+      _timeCorrection(_config->duration) {
     CheckFrameSize(*property, index);
     auto container = Lumek::SceneObject::Create(Format("container:{0}", Lumek::TickCount()));
     _container = container;
@@ -126,6 +132,16 @@ void AvatarExport::ExportScene::Compose(std::int32_t index) {
                                                " plays no clip after SetAnimation");
     maxFrames = FrameCount(clip->length, _config->duration);
     Log::InfoFormat("Animation> length: {0}, frames: {1}", clip->length, maxFrames);
+
+    if (!_sticker.NeedsAssembly()) return;
+    if (_sticker.WaitsForAllFrames() &&
+        std::int64_t{maxFrames} * property->width * property->height > MaxKeptPixels)
+        throw Lumek::ArgumentException(Format("Export: entry {0} ({1}) would keep {2} frames of {3}x{4} until its "
+                                              "last one to crop them; at most {5} pixels are kept",
+                                              index, property->fileName, maxFrames, property->width,
+                                              property->height, MaxKeptPixels));
+    _assembly = std::make_unique<StickerAssembly>(
+        _sticker, AnimationPath(), [this](std::int32_t frame) { return FramePath(frame); }, _config->duration);
 }
 
 void AvatarExport::ExportScene::SetFrame(std::int32_t frame) {
@@ -156,7 +172,22 @@ void AvatarExport::ExportScene::CaptureFrame(FrameWriter& writer) {
     if (!_texture) _texture = std::make_shared<Lumek::Texture2D>(active->width(), active->height());
     _texture->ReadPixels(0, 0, active->width(), active->height(), 0, 0);
     _texture->Apply();
-    writer.Write(FramePath(_currentFrame), _texture->Pixels());
+    Lumek::Image frame = _texture->Pixels();
+    Lumek::Unpremultiply(frame);
+    if (_assembly) {
+        _assembly->Add(_currentFrame, std::move(frame));
+        return;
+    }
+    if (_sticker.background) Lumek::CompositeOver(frame, *_sticker.background);
+    writer.Write(FramePath(_currentFrame), frame);
+}
+
+void AvatarExport::ExportScene::FinishFrames(FrameWriter& writer) {
+    if (_assembly) _assembly->Finish(writer);
+}
+
+std::string AvatarExport::ExportScene::AnimationPath() const {
+    return _config->exportPath.value_or("") + Format("/{0}{1}", property->fileName, _sticker.Extension());
 }
 
 std::string AvatarExport::ExportScene::FramePath(std::int32_t frame) const {
@@ -168,6 +199,7 @@ void AvatarExport::ExportScene::Destroy() {
     _destroyed = true;
     Log::Info("Destroy: " + _containerName);
     if (_internalAnimations) _internalAnimations->clear();
+    _assembly.reset();
     Release();
 }
 

@@ -8,6 +8,7 @@
 #include "Model/Export/ExportConfig.h"
 #include "engine/core/Ref.h"
 #include "export/AvatarExport.h"
+#include "export/StickerOptions.h"
 #include "export/TimeCorrection.h"
 
 namespace Lumek {
@@ -21,6 +22,7 @@ class Texture2D;
 namespace LumekAvatar {
 
 class FrameWriter;
+class StickerAssembly;
 
 // The off-screen staging of one requested animation: a container far from
 // the preview with its own camera, render target and fully composed avatar
@@ -29,6 +31,9 @@ class AvatarExport::ExportScene {
 public:
     // Largest frame width and height accepted.
     static constexpr std::int32_t MaxFrameSize = 8192;
+    // Pixels an entry with a crop or canvas may keep until its last frame
+    // (its frame count times its frame size).
+    static constexpr std::int64_t MaxKeptPixels = std::int64_t{1} << 28;
     // Every scene keeps its render target until the run ends, so the frames
     // of one run together may hold no more pixels than one frame of the
     // largest size.
@@ -54,16 +59,24 @@ public:
     // Poses every animation under the container at the frame's corrected time
     // and renders the camera once.
     void SetFrame(std::int32_t frame);
-    // Reads the frame last rendered back and queues it on `writer` as
+    // Reads the frame last rendered back, turns it to straight alpha and,
+    // when its time lies within the clip, queues it on `writer` as
     // "<exportPath>/<fileName><NNN>.png" (NNN = frame + 1, at least three
-    // digits), when its time lies within the clip. Leaves the scene's target
-    // as the active render target.
+    // digits) or hands it to the entry's sticker assembly. Leaves the
+    // scene's target as the active render target.
     void CaptureFrame(FrameWriter& writer);
+    // After the run's last frame: writes the entry's animated file, or
+    // queues its cropped PNG frames on `writer`. Nothing for an entry
+    // written frame by frame.
+    void FinishFrames(FrameWriter& writer);
     // Removes the scene's objects at the end of the frame.
     void Destroy();
 
     // The file of frame index `frame` of this scene.
     std::string FramePath(std::int32_t frame) const;
+    // "<exportPath>/<fileName>.webp" (.png, .gif): the file of an animated entry.
+    std::string AnimationPath() const;
+    const StickerOptions& Sticker() const { return _sticker; }
 
 private:
     void Compose(std::int32_t index);
@@ -71,6 +84,7 @@ private:
     void Release();
 
     std::shared_ptr<ExportConfig> _config;
+    StickerOptions _sticker;
     TimeCorrection _timeCorrection;
     Lumek::Ref<Lumek::SceneObject> _container;
     std::string _containerName;
@@ -80,6 +94,7 @@ private:
     std::shared_ptr<Lumek::RenderTexture> _target;
     std::shared_ptr<Lumek::Texture2D> _texture;
     std::int32_t _currentFrame = 0;
+    std::unique_ptr<StickerAssembly> _assembly;  // for animated, cropped or canvas entries
     bool _destroyed = false;
 };
 

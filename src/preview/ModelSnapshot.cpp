@@ -10,7 +10,7 @@
 #include "engine/assets/ModelImporter.h"
 #include "engine/core/Exceptions.h"
 #include "engine/core/Player.h"
-#include "engine/image/Unpremultiply.h"
+#include "engine/image/PremultipliedAlpha.h"
 #include "engine/render/Bounds.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"

@@ -55,9 +55,42 @@ TEST(ExportConfig, AbsentMembersKeepTheConstructorValues) {
     EXPECT_TRUE(bare->properties.empty());
 }
 
+// The sticker members, each optional: read when given, absent (or null)
+// otherwise, and written back so that a request read again is the same one.
+TEST(ExportConfig, StickerMembersReadAndRoundTrip) {
+    const auto config = Lumek::Json::FromJson<ExportConfig>(
+        R"({"properties":[{"fileName":"w_","format":"webp","quality":0,"crop":true,"background":"#FFFFFF80",)"
+        R"("canvas":{"width":512,"height":480,"margin":16}},{"fileName":"p_","quality":null,"canvas":null}]})");
+    ASSERT_TRUE(config);
+    const auto& sticker = *config->properties[0];
+    EXPECT_EQ(sticker.format, "webp");
+    EXPECT_EQ(sticker.quality, 0) << "quality 0 is a quality, not an absent one";
+    EXPECT_TRUE(sticker.crop);
+    EXPECT_EQ(sticker.background, "#FFFFFF80");
+    ASSERT_TRUE(sticker.canvas);
+    EXPECT_EQ(sticker.canvas->height, 480);
+    EXPECT_EQ(sticker.canvas->margin, 16);
+    EXPECT_EQ(sticker.ToString(), "animation:, width:0, height:0, fileName: w_, format: webp, quality: 0, crop: true, "
+                                  "background: #FFFFFF80, canvas: 512x480, margin 16");
+    const auto& plain = *config->properties[1];
+    EXPECT_FALSE(plain.quality.has_value());
+    EXPECT_FALSE(plain.crop);
+    EXPECT_FALSE(plain.canvas);
+    EXPECT_EQ(plain.ToString(), "animation:, width:0, height:0, fileName: p_") << "the text form of an entry without them";
+
+    const auto again = Lumek::Json::FromJson<ExportConfig>(Lumek::Json::ToJson(*config));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->properties[0]->ToString(), sticker.ToString());
+    EXPECT_FALSE(again->properties[1]->quality.has_value());
+    EXPECT_FALSE(again->properties[1]->canvas);
+}
+
 TEST(ExportConfig, MalformedRequestsAreFormatErrors) {
     const char* cases[] = {R"({"duration":"40"})", R"({"accessory":"hat"})", R"({"properties":[{"width":1.5}]})",
-                           R"({"skin":3})",        R"([{"path":"x"}])",      R"({"path":"x")"};
+                           R"({"skin":3})",        R"([{"path":"x"}])",      R"({"path":"x")",
+                           R"({"properties":[{"quality":"75"}]})", R"({"properties":[{"quality":7.5}]})",
+                           R"({"properties":[{"crop":"yes"}]})",   R"({"properties":[{"canvas":[512,512]}]})",
+                           R"({"properties":[{"format":1}]})"};
     for (const char* text : cases)
         EXPECT_THROW(Lumek::Json::FromJson<ExportConfig>(text), Lumek::FormatException) << text;
 }

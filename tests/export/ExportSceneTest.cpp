@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "avatar/Avatar.h"
 #include "engine/anim/Animation.h"
 #include "engine/core/Exceptions.h"
+#include "engine/platform/Files.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/SkinnedMeshRenderer.h"
@@ -15,6 +18,7 @@
 #include "export/ExportFixture.h"
 #include "export/FrameWriter.h"
 #include "loader/ResourceLoader.h"
+#include "support/LibpngReader.h"
 
 namespace LumekAvatar::Testing {
 namespace {
@@ -199,6 +203,46 @@ TEST_F(ExportSceneTest, EachFrameShowsTheAvatarPosedAtItsTime) {
     EXPECT_LT(body.bottom, 127);
     EXPECT_NEAR((body.left + body.right) / 2.0, 63.5, 10.0);
     EXPECT_GT(body.bottom - body.top, 64) << "the avatar should fill most of the frame's height";
+}
+
+// A pixel on the avatar's outline is partly covered: its alpha says how much,
+// its colour is that of the surface covering it, so over a light background
+// it blends into the avatar instead of drawing a dark fringe. Colour still
+// multiplied by coverage would be at most alpha / 255 of its neighbour's.
+TEST_F(ExportSceneTest, OutlinePixelsCarryTheColourOfTheSurfaceTheyShow) {
+    constexpr int Size = 256;
+    ExportScene scene(Request(40, {{"wave", "wave_", Size, Size}}), 0);
+    FrameWriter writer(FrameWriter::Options{1});
+    scene.SetFrame(0);
+    scene.CaptureFrame(writer);
+    writer.WaitAll();
+    const Lumek::Image frame = Lumek::Testing::ReadPngWithLibpng(Lumek::Files::ReadAllBytes(frames->File("wave_001.png")));
+    ASSERT_EQ(frame.width, Size);
+    ASSERT_EQ(frame.height, Size);
+    const auto at = [&](int x, int y) { return &frame.rgba[(static_cast<std::size_t>(y) * Size + x) * 4]; };
+    const auto brightness = [](const std::uint8_t* pixel) { return pixel[0] + pixel[1] + pixel[2]; };
+
+    std::vector<double> ratios;  // an outline pixel's brightness over its brightest opaque neighbour's
+    int colouredTransparent = 0;
+    for (int y = 1; y < Size - 1; ++y)
+        for (int x = 1; x < Size - 1; ++x) {
+            const std::uint8_t* pixel = at(x, y);
+            if (pixel[3] == 0) {
+                colouredTransparent += brightness(pixel) > 0 ? 1 : 0;
+                continue;
+            }
+            if (pixel[3] < 24 || pixel[3] > 160) continue;
+            int brightest = -1;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    if (at(x + dx, y + dy)[3] == 255) brightest = std::max(brightest, brightness(at(x + dx, y + dy)));
+            // Only beside a surface light enough for darkening to show.
+            if (brightest >= 150) ratios.push_back(brightness(pixel) / static_cast<double>(brightest));
+        }
+    ASSERT_GT(ratios.size(), 20u) << "the frame shows too little outline to judge";
+    std::nth_element(ratios.begin(), ratios.begin() + ratios.size() / 2, ratios.end());
+    EXPECT_GT(ratios[ratios.size() / 2], 0.8) << "outline pixels are darkened towards black";
+    EXPECT_EQ(colouredTransparent, 0) << "fully transparent pixels must be (0, 0, 0, 0)";
 }
 
 // Frames are written while their time does not pass the clip's end: the

@@ -11,8 +11,19 @@ ExportConfig::Property::Property(std::optional<std::string> animation, std::int3
                                  std::optional<std::string> fileName)
     : animation(std::move(animation)), width(width), height(height), fileName(std::move(fileName)) {}
 
+std::string ExportConfig::Property::Canvas::ToString() const {
+    return Lumek::Format("{0}x{1}, margin {2}", width, height, margin);
+}
+
 std::string ExportConfig::Property::ToString() const {
-    return Lumek::Format("animation:{0}, width:{1}, height:{2}, fileName: {3}", animation, width, height, fileName);
+    std::string text =
+        Lumek::Format("animation:{0}, width:{1}, height:{2}, fileName: {3}", animation, width, height, fileName);
+    if (format) text += ", format: " + *format;
+    if (quality) text += Lumek::Format(", quality: {0}", *quality);
+    if (crop) text += ", crop: true";
+    if (background) text += ", background: " + *background;
+    if (canvas) text += ", canvas: " + canvas->ToString();
+    return text;
 }
 
 void ExportConfig::AddProperty(std::optional<std::string> animation, std::int32_t width, std::int32_t height,

@@ -17,16 +17,42 @@ public:
     // its export scene.
     class Property : public Lumek::Object {
     public:
+        // The sticker canvas an entry's cropped avatar is scaled onto.
+        class Canvas : public Lumek::Object {
+        public:
+            std::int32_t width = 0;   // pixels
+            std::int32_t height = 0;  // pixels
+            std::int32_t margin = 0;  // pixels left free at every edge, at least
+
+            // "512x512, margin 16".
+            std::string ToString() const override;
+
+            template <class V>
+            void VisitFields(V& v) {
+                v("width", width);
+                v("height", height);
+                v("margin", margin);
+            }
+        };
+
         std::optional<std::string> animation;  // animation id
         std::int32_t width = 0;                // pixels
         std::int32_t height = 0;               // pixels
         std::optional<std::string> fileName;   // prefix of the frame files, key of the result entry
+        // Optional output settings; left out (or empty), the entry is written
+        // as numbered PNG frames of the whole render.
+        std::optional<std::string> format;      // "png", "webp", "apng" or "gif"
+        std::optional<std::int32_t> quality;    // webp only: 0 to 100, lossy; none: lossless
+        bool crop = false;                      // every frame cut to the box all frames cover
+        std::optional<std::string> background;  // "#RRGGBB" or "#RRGGBBAA" under the avatar
+        std::shared_ptr<Canvas> canvas;         // the cropped avatar scaled onto a canvas
 
         Property() = default;
         Property(std::optional<std::string> animation, std::int32_t width, std::int32_t height,
                  std::optional<std::string> fileName);
 
-        // "animation:wave, width:512, height:512, fileName: wave_".
+        // "animation:wave, width:512, height:512, fileName: wave_", then
+        // the output settings that are set (", format: webp, crop: true").
         std::string ToString() const override;
 
         template <class V>
@@ -35,6 +61,11 @@ public:
             v("width", width);
             v("height", height);
             v("fileName", fileName);
+            v("format", format);
+            v("quality", quality);
+            v("crop", crop);
+            v("background", background);
+            v("canvas", canvas);
         }
     };
 

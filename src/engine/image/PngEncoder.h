@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 struct libdeflate_compressor;
@@ -33,6 +34,10 @@ public:
     // The complete PNG file. Throws ImageError for an image that is empty,
     // past the picture limits, or whose buffer size does not match its size.
     std::vector<std::uint8_t> Encode(const Image& image);
+    // The zlib stream of the picture's filtered rows: the data of its IDAT
+    // chunk (or of an animation frame's fdAT chunks). Valid until the next
+    // call. Throws as Encode does.
+    std::span<const std::uint8_t> Deflate(const Image& image);
 
 private:
     struct CompressorDeleter {

@@ -23,7 +23,10 @@ namespace Lumek::Json {
 // of the wrong JSON type is a FormatException naming it. Writing: a compact
 // document with the members in field order; an absent text is written as "".
 // Field types: std::string, std::optional<std::string>, std::int32_t, float,
-// bool, records, and std::vector / std::shared_ptr of any of these.
+// bool, records, and std::vector / std::shared_ptr of any of these, and
+// std::optional of a number, which reads `null` or an absent member as none
+// and is written as `null` when it holds none. A null std::shared_ptr is
+// written as `null` too, so an absent record stays absent when read back.
 
 using Document = nlohmann::ordered_json;
 
@@ -41,6 +44,10 @@ template <class T>
 struct IsVector : std::false_type {};
 template <class T>
 struct IsVector<std::vector<T>> : std::true_type {};
+template <class T>
+struct IsOptional : std::false_type {};
+template <class T>
+struct IsOptional<std::optional<T>> : std::true_type {};
 template <class T>
 struct IsShared : std::false_type {};
 template <class T>
@@ -76,6 +83,11 @@ void ReadValue(const Document& json, const std::string& member, T& out) {
         if (json.is_null()) return;
         if (!json.is_string()) WrongType(member, "a string");
         out = json.template get<std::string>();
+    } else if constexpr (IsOptional<T>::value) {
+        if (json.is_null()) return;
+        typename T::value_type value{};
+        ReadValue(json, member, value);
+        out = value;
     } else if constexpr (std::is_same_v<T, bool>) {
         if (!json.is_boolean()) WrongType(member, "true or false");
         out = json.template get<bool>();
@@ -126,6 +138,8 @@ template <class T>
 Document WriteValue(const T& value) {
     if constexpr (std::is_same_v<T, std::optional<std::string>>) {
         return value.value_or("");
+    } else if constexpr (IsOptional<T>::value) {
+        return value ? WriteValue(*value) : Document();
     } else if constexpr (std::is_arithmetic_v<T> || std::is_same_v<T, std::string>) {
         return value;
     } else if constexpr (IsVector<T>::value) {
@@ -133,7 +147,7 @@ Document WriteValue(const T& value) {
         for (const auto& item : value) array.push_back(WriteValue(item));
         return array;
     } else if constexpr (IsShared<T>::value) {
-        return value ? WriteValue(*value) : Document::object();
+        return value ? WriteValue(*value) : Document();
     } else {
         Document object = Document::object();
         Writer writer{object};

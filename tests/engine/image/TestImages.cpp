@@ -129,25 +129,6 @@ Image MakeImage(int width, int height, Pattern pattern, unsigned seed)
     return image;
 }
 
-Image ReadPngWithLibpng(std::span<const std::uint8_t> png)
-{
-    png_image reader{};
-    reader.version = PNG_IMAGE_VERSION;
-    Image image;
-    if (!png_image_begin_read_from_memory(&reader, png.data(), png.size())) {
-        ADD_FAILURE() << "libpng cannot read the header: " << reader.message;
-        return image;
-    }
-    reader.format = PNG_FORMAT_RGBA;
-    image.width = static_cast<int>(reader.width);
-    image.height = static_cast<int>(reader.height);
-    image.rgba.resize(PNG_IMAGE_SIZE(reader));
-    if (!png_image_finish_read(&reader, nullptr, image.rgba.data(), 0, nullptr))
-        ADD_FAILURE() << "libpng cannot read the pixels: " << reader.message;
-    png_image_free(&reader);
-    return image;
-}
-
 std::vector<std::uint8_t> WritePngWithLibpng(const PngFixture& fixture)
 {
     std::vector<std::uint8_t> out;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/image/Image.h"
+#include "support/LibpngReader.h"
 
 #include <cstdint>
 #include <span>
@@ -20,9 +21,6 @@ enum class Pattern {
 
 std::string PatternName(Pattern pattern);
 Image MakeImage(int width, int height, Pattern pattern, unsigned seed = 1);
-
-// Decodes a PNG to 8-bit RGBA with libpng; fails the current test when libpng refuses it.
-Image ReadPngWithLibpng(std::span<const std::uint8_t> png);
 
 // A PNG in any of its stored layouts, written with libpng exactly as given.
 struct PngFixture {
