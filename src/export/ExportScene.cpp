@@ -124,30 +124,43 @@ void AvatarExport::ExportScene::Compose(std::int32_t index) {
     if (!clip)
         throw Lumek::InvalidOperationException("Export: the skeleton of " + container.Name() +
                                                " plays no clip after SetAnimation");
+    _clipLength = clip->length;
     maxFrames = FrameCount(clip->length, _config->duration);
     Log::InfoFormat("Animation> length: {0}, frames: {1}", clip->length, maxFrames);
 }
 
 void AvatarExport::ExportScene::SetFrame(std::int32_t frame) {
+    Pose(frame);
+    camera->Render();
+}
+
+void AvatarExport::ExportScene::Prepare() {
+    if (_internalAnimations) return;
+    _internalAnimations.emplace();
+    for (auto* player : _container->GetComponentsInChildren<Lumek::Animation>())
+        _internalAnimations->emplace_back(player);
+    // Many frames are rendered within one engine frame: each render must
+    // show the pose sampled just before it.
+    for (auto* renderer : _container->GetComponentsInChildren<Lumek::SkinnedMeshRenderer>())
+        renderer->forceMatrixRecalculationPerRender = true;
+}
+
+void AvatarExport::ExportScene::Pose(std::int32_t frame) {
+    Prepare();
     const float time = _timeCorrection.GetCorrectedTime(frame);
-    if (!_internalAnimations) {
-        _internalAnimations.emplace();
-        for (auto* player : _container->GetComponentsInChildren<Lumek::Animation>())
-            _internalAnimations->emplace_back(player);
-        // Many frames are rendered within one engine frame: each render must
-        // show the pose sampled just before it.
-        for (auto* renderer : _container->GetComponentsInChildren<Lumek::SkinnedMeshRenderer>())
-            renderer->forceMatrixRecalculationPerRender = true;
-    }
     for (const auto& player : *_internalAnimations) {
         if (!player) continue;
         if (const auto clip = player->clip()) clip->SampleAnimation(player->GetSceneObject(), time);
     }
     _currentFrame = frame;
-    const auto clip = _animation ? _animation->clip() : nullptr;
-    _enabled = clip && time <= clip->length;
-    camera->Render();
+    _enabled = Writes(frame);
 }
+
+bool AvatarExport::ExportScene::Writes(std::int32_t frame) const {
+    return _timeCorrection.GetCorrectedTime(frame) <= _clipLength;
+}
+
+Lumek::SceneObject& AvatarExport::ExportScene::Container() const { return *_container; }
 
 void AvatarExport::ExportScene::CaptureFrame(FrameWriter& writer) {
     if (!_enabled) return;

@@ -54,6 +54,17 @@ public:
     // Poses every animation under the container at the frame's corrected time
     // and renders the camera once.
     void SetFrame(std::int32_t frame);
+    // Finds the scene's animation players and makes its renderers compute
+    // their pose at every render. Runs before the first frame is posed, on
+    // the main thread.
+    void Prepare();
+    // Poses every animation under the container at the frame's corrected
+    // time. Touches nothing outside the container, so scenes may be posed on
+    // threads of their own.
+    void Pose(std::int32_t frame);
+    // Whether frame index `frame` lies within the clip and gets a file.
+    bool Writes(std::int32_t frame) const;
+    Lumek::SceneObject& Container() const;
     // Reads the frame last rendered back and queues it on `writer` as
     // "<exportPath>/<fileName><NNN>.png" (NNN = frame + 1, at least three
     // digits), when its time lies within the clip. Leaves the scene's target
@@ -75,6 +86,7 @@ private:
     Lumek::Ref<Lumek::SceneObject> _container;
     std::string _containerName;
     Lumek::Ref<Lumek::Animation> _animation;  // the skeleton's player
+    float _clipLength = 0.0f;                 // the length of its clip
     std::optional<std::vector<Lumek::Ref<Lumek::Animation>>> _internalAnimations;
     bool _enabled = true;  // the frame last set lies within the clip
     std::shared_ptr<Lumek::RenderTexture> _target;

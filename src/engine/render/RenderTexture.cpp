@@ -70,6 +70,11 @@ Gl::GlRenderTarget& RenderTexture::GpuTarget(RenderDevice& device) {
     return made;
 }
 
+Gl::GlId RenderTexture::MadeGpuTexture(const RenderDevice& device) const {
+    const Gl::GlRenderTarget* target = _gpu.Get(device);
+    return target ? target->ColorTexture() : 0;
+}
+
 Gl::GlId RenderTexture::GpuTexture(RenderDevice& device) { return GpuTarget(device).ColorTexture(); }
 
 void RenderTexture::OnDestroyObject() { _gpu.Reset(); }

@@ -42,6 +42,7 @@ public:
     // when it does not exist there yet.
     Gl::GlRenderTarget& GpuTarget(RenderDevice& device);
     Gl::GlId GpuTexture(RenderDevice& device) override;
+    Gl::GlId MadeGpuTexture(const RenderDevice& device) const override;
     bool MayBeTransparent() const override { return true; }
 
 protected:
