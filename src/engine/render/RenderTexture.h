@@ -38,6 +38,10 @@ public:
     // `target` must be owned by a shared_ptr, or be null.
     static void SetActive(RenderTexture* target);
 
+    // Logs, once in the process, that the samples asked for pass what
+    // `device` offers, as making the GPU target does; makes nothing (for a
+    // render thread that draws this target's size and samples on its own).
+    void NoteSampleLimit(RenderDevice& device) const;
     // The GPU target on `device`, made (and cleared to transparent black)
     // when it does not exist there yet.
     Gl::GlRenderTarget& GpuTarget(RenderDevice& device);

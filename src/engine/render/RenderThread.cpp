@@ -52,6 +52,7 @@ RenderThread::~RenderThread() {
 void RenderThread::PrepareDraw(RenderDevice& device, Camera& camera, SceneObject& root) {
     CameraPass pass(device, camera);
     pass.Gather(root);
+    camera.Target().NoteSampleLimit(device);
 }
 
 void RenderThread::PublishUploads(RenderDevice& device) {

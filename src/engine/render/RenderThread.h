@@ -61,7 +61,8 @@ public:
     RenderThread& operator=(const RenderThread&) = delete;
 
     // Makes the GPU objects of what `camera` draws under `root` on the
-    // device, from the player's thread, before a task draws it.
+    // device, from the player's thread, before a task draws it (and logs a
+    // sample count the device cannot give, as the player's own draw would).
     static void PrepareDraw(RenderDevice& device, Camera& camera, SceneObject& root);
     // Lets every context sharing the device's objects see the ones made so far.
     static void PublishUploads(RenderDevice& device);
