@@ -11,11 +11,6 @@
 // Parallel efficiency at n cores = rate(n) / (n x rate(1)).
 //
 //   build/bin/bench_export_cores [--size 512] [--repeat 2]
-#include <sched.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -39,6 +34,7 @@
 
 namespace {
 
+using BenchSupport::CpuSeconds;
 using BenchSupport::PeakResidentMiB;
 
 namespace fs = std::filesystem;
@@ -52,13 +48,6 @@ struct Measure {
     double cpu = 0;         // cores busy
     double peakMiB = 0;
 };
-
-double CpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto seconds = [](timeval t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
 
 class Child {
 public:
@@ -128,47 +117,20 @@ private:
     AvatarExport* _serial = nullptr;
 };
 
-// Pins this process to the first `cores` CPUs it may use.
-bool Pin(unsigned cores) {
-    cpu_set_t allowed;
-    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return false;
-    cpu_set_t pinned;
-    CPU_ZERO(&pinned);
-    unsigned taken = 0;
-    for (int cpu = 0; cpu < CPU_SETSIZE && taken < cores; ++cpu)
-        if (CPU_ISSET(cpu, &allowed)) {
-            CPU_SET(cpu, &pinned);
-            ++taken;
-        }
-    return sched_setaffinity(0, sizeof pinned, &pinned) == 0;
-}
-
 // Runs the measure in a child pinned to `cores` CPUs.
 bool MeasureIn(unsigned cores, int size, int repeat, Measure& measure) {
-    int channel[2];
-    if (pipe(channel) != 0) return false;
-    const pid_t child = fork();
-    if (child == 0) {
-        close(channel[0]);
-        int status = 1;
-        std::random_device random;
-        const fs::path root = fs::temp_directory_path() / ("bench-cores-" + std::to_string(random()));
-        try {
-            if (!Pin(cores)) throw std::runtime_error("cannot pin the process");
-            Measure result = Child(root).Run(size, repeat);
-            status = write(channel[1], &result, sizeof result) == sizeof result ? 0 : 1;
-        } catch (const std::exception& failure) {
-            std::fprintf(stderr, "bench_export_cores: %s\n", failure.what());
-        }
-        fs::remove_all(root);
-        _exit(status);
-    }
-    close(channel[1]);
-    const bool read = child > 0 && ::read(channel[0], &measure, sizeof measure) == sizeof measure;
-    close(channel[0]);
-    int status = 0;
-    if (child > 0) waitpid(child, &status, 0);
-    return read && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return BenchSupport::MeasureInChild(
+        cores,
+        [&] {
+            std::random_device random;
+            const fs::path root = fs::temp_directory_path() / ("bench-cores-" + std::to_string(random()));
+            struct Removal {
+                fs::path path;
+                ~Removal() { fs::remove_all(path); }
+            } removal{root};
+            return Child(root).Run(size, repeat);
+        },
+        measure);
 }
 
 }  // namespace
@@ -182,10 +144,7 @@ int main(int argc, char** argv) {
         else if (option == "--repeat") repeat = std::max(1, std::atoi(argv[i + 1]));
     }
     const unsigned all = Lumek::UsableCores();
-    std::vector<unsigned> counts;
-    for (unsigned cores : {1u, 2u, 4u, 8u})
-        if (cores < all) counts.push_back(cores);
-    counts.push_back(all);
+    const std::vector<unsigned> counts = BenchSupport::CoreCounts(all);
 
     std::printf("three-scene export, %dx%d, steady files/s (runs at 40 and 10 ms), best of %d\n", size, size, repeat);
     std::printf("%6s %10s %10s %8s %11s %8s %9s\n", "cores", "files/s", "serial", "x serial", "efficiency", "CPU",
