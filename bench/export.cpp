@@ -41,8 +41,11 @@
 #include "export/FrameWriter.h"
 #include "export/TimeCorrection.h"
 #include "loader/ResourceLoader.h"
+#include "BenchSupport.h"
 
 namespace {
+
+using BenchSupport::PeakResidentMiB;
 
 namespace fs = std::filesystem;
 using LumekAvatar::AvatarExport;
@@ -51,28 +54,10 @@ using LumekAvatar::Model::Export::ExportResult;
 using Clock = std::chrono::steady_clock;
 
 constexpr std::int32_t Duration = 40;
-const char* const Animations[] = {"idle", "wave", "jump"};
-
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 std::shared_ptr<ExportConfig> Request(const std::string& resources, const fs::path& out, int size) {
-    auto config = std::make_shared<ExportConfig>();
-    config->exportPath = out.string();
-    config->duration = Duration;
-    config->face = resources + "/faces/smile.png";
-    config->skin = "2";
-    config->accessory = {"shirt_tee", "hair_short", "glasses_round"};
-    for (const char* animation : Animations) config->AddProperty(animation, size, size, std::string(animation) + "_");
-    return config;
-}
-
-// The peak resident memory of this process so far, in MiB (0 where unknown).
-double PeakResidentMiB() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
-    return 0;
+    return BenchSupport::SampleRequest(resources, out.string(), size, Duration);
 }
 
 struct Folder {

@@ -3,10 +3,12 @@
 #include <algorithm>
 
 #include "engine/core/Log.h"
+#include "engine/platform/Cores.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderTexture.h"
 #include "export/ExportScene.h"
 #include "export/FrameWriter.h"
+#include "export/SceneRenderPool.h"
 
 namespace LumekAvatar {
 
@@ -42,7 +44,10 @@ void AvatarExport::Export(std::shared_ptr<ExportConfig> config, ExportCompleteCa
 
 void AvatarExport::OnApplicationPause(bool paused) { _paused = paused; }
 
-void AvatarExport::OnDestroy() { _writer.reset(); }
+void AvatarExport::OnDestroy() {
+    _renderPool.reset();
+    _writer.reset();
+}
 
 FrameWriter& AvatarExport::Writer() {
     if (!_writer) _writer = std::make_unique<FrameWriter>();
@@ -81,6 +86,15 @@ Lumek::Routine AvatarExport::Export(std::optional<std::string> exportPath, Scene
 }
 
 std::int32_t AvatarExport::RenderFrames(Scenes& scenes) {
+    if (!_renderPool)
+        _renderPool = std::make_unique<SceneRenderPool>(renderThreads > 0 ? renderThreads : Lumek::UsableCores());
+    if (_renderPool->ThreadsFor(scenes.size()) <= 1) return RenderFramesHere(scenes);
+    return _renderPool->Render(
+        scenes, _maxFrames, Writer(), [&] { return _paused; },
+        [&](std::int32_t processedFrames) { ReportProgress(scenes, processedFrames); });
+}
+
+std::int32_t AvatarExport::RenderFramesHere(Scenes& scenes) {
     FrameWriter& writer = Writer();
     std::int32_t processedFrames = 0;
     while (processedFrames < _maxFrames) {

@@ -15,6 +15,7 @@
 namespace LumekAvatar {
 
 class FrameWriter;
+class SceneRenderPool;
 
 // The exporter: accepts one export request at a time, builds one off-screen
 // scene per requested animation, and at the end of the engine frame renders
@@ -37,6 +38,10 @@ public:
     // Told after every frame index of a run (the command-line host draws its
     // progress bar from it); may stay empty.
     std::function<void(const ExportProgress&)> onProgress;
+    // Render threads a run may use, one per scene at most; 0: one per core
+    // this process may use. With 1 the main thread renders every scene
+    // itself. Read when the first run starts.
+    unsigned renderThreads = 0;
 
     // Accepts the request unless a run is under way (then it is dropped
     // without an answer), builds its scenes and starts the run, which answers
@@ -61,6 +66,8 @@ private:
                           ExportFailureCallback failed);
     // Frame by frame across all scenes; returns the frame indices rendered.
     std::int32_t RenderFrames(Scenes& scenes);
+    // The same on the main thread alone.
+    std::int32_t RenderFramesHere(Scenes& scenes);
     void ReportProgress(const Scenes& scenes, std::int32_t processedFrames) const;
     // A failure inside the run: log it, remove the scenes, free the exporter
     // and answer with the error text and an empty result.
@@ -72,6 +79,7 @@ private:
     bool _processing = false;     // busy: a request was accepted and not yet answered
     bool _paused = false;         // the application is paused
     std::unique_ptr<FrameWriter> _writer;  // made at the first run
+    std::unique_ptr<SceneRenderPool> _renderPool;  // made at the first run
 };
 
 }  // namespace LumekAvatar

@@ -130,6 +130,7 @@ void AvatarExport::ExportScene::Compose(std::int32_t index) {
     if (!clip)
         throw Lumek::InvalidOperationException("Export: the skeleton of " + container.Name() +
                                                " plays no clip after SetAnimation");
+    _clipLength = clip->length;
     maxFrames = FrameCount(clip->length, _config->duration);
     Log::InfoFormat("Animation> length: {0}, frames: {1}", clip->length, maxFrames);
 
@@ -145,25 +146,37 @@ void AvatarExport::ExportScene::Compose(std::int32_t index) {
 }
 
 void AvatarExport::ExportScene::SetFrame(std::int32_t frame) {
+    Pose(frame);
+    camera->Render();
+}
+
+void AvatarExport::ExportScene::Prepare() {
+    if (_internalAnimations) return;
+    _internalAnimations.emplace();
+    for (auto* player : _container->GetComponentsInChildren<Lumek::Animation>())
+        _internalAnimations->emplace_back(player);
+    // Many frames are rendered within one engine frame: each render must
+    // show the pose sampled just before it.
+    for (auto* renderer : _container->GetComponentsInChildren<Lumek::SkinnedMeshRenderer>())
+        renderer->forceMatrixRecalculationPerRender = true;
+}
+
+void AvatarExport::ExportScene::Pose(std::int32_t frame) {
+    Prepare();
     const float time = _timeCorrection.GetCorrectedTime(frame);
-    if (!_internalAnimations) {
-        _internalAnimations.emplace();
-        for (auto* player : _container->GetComponentsInChildren<Lumek::Animation>())
-            _internalAnimations->emplace_back(player);
-        // Many frames are rendered within one engine frame: each render must
-        // show the pose sampled just before it.
-        for (auto* renderer : _container->GetComponentsInChildren<Lumek::SkinnedMeshRenderer>())
-            renderer->forceMatrixRecalculationPerRender = true;
-    }
     for (const auto& player : *_internalAnimations) {
         if (!player) continue;
         if (const auto clip = player->clip()) clip->SampleAnimation(player->GetSceneObject(), time);
     }
     _currentFrame = frame;
-    const auto clip = _animation ? _animation->clip() : nullptr;
-    _enabled = clip && time <= clip->length;
-    camera->Render();
+    _enabled = Writes(frame);
 }
+
+bool AvatarExport::ExportScene::Writes(std::int32_t frame) const {
+    return _timeCorrection.GetCorrectedTime(frame) <= _clipLength;
+}
+
+Lumek::SceneObject& AvatarExport::ExportScene::Container() const { return *_container; }
 
 void AvatarExport::ExportScene::CaptureFrame(FrameWriter& writer) {
     if (!_enabled) return;
@@ -172,14 +185,17 @@ void AvatarExport::ExportScene::CaptureFrame(FrameWriter& writer) {
     if (!_texture) _texture = std::make_shared<Lumek::Texture2D>(active->width(), active->height());
     _texture->ReadPixels(0, 0, active->width(), active->height(), 0, 0);
     _texture->Apply();
-    Lumek::Image frame = _texture->Pixels();
-    Lumek::Unpremultiply(frame);
+    Deliver(_currentFrame, _texture->Pixels(), writer);
+}
+
+void AvatarExport::ExportScene::Deliver(std::int32_t frame, Lumek::Image picture, FrameWriter& writer) {
+    Lumek::Unpremultiply(picture);
     if (_assembly) {
-        _assembly->Add(_currentFrame, std::move(frame));
+        _assembly->Add(frame, std::move(picture));
         return;
     }
-    if (_sticker.background) Lumek::CompositeOver(frame, *_sticker.background);
-    writer.Write(FramePath(_currentFrame), frame);
+    if (_sticker.background) Lumek::CompositeOver(picture, *_sticker.background);
+    writer.Write(FramePath(frame), picture);
 }
 
 void AvatarExport::ExportScene::FinishFrames(FrameWriter& writer) {

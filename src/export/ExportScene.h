@@ -59,12 +59,27 @@ public:
     // Poses every animation under the container at the frame's corrected time
     // and renders the camera once.
     void SetFrame(std::int32_t frame);
+    // Finds the scene's animation players and makes its renderers compute
+    // their pose at every render. Runs before the first frame is posed, on
+    // the main thread.
+    void Prepare();
+    // Poses every animation under the container at the frame's corrected
+    // time. Touches nothing outside the container, so scenes may be posed on
+    // threads of their own.
+    void Pose(std::int32_t frame);
+    // Whether frame index `frame` lies within the clip and gets a file.
+    bool Writes(std::int32_t frame) const;
+    Lumek::SceneObject& Container() const;
     // Reads the frame last rendered back, turns it to straight alpha and,
     // when its time lies within the clip, queues it on `writer` as
     // "<exportPath>/<fileName><NNN>.png" (NNN = frame + 1, at least three
     // digits) or hands it to the entry's sticker assembly. Leaves the
     // scene's target as the active render target.
     void CaptureFrame(FrameWriter& writer);
+    // Turns the read-back of frame index `frame` (premultiplied, as drawn) to
+    // straight alpha and queues it on `writer` or hands it to the sticker
+    // assembly, as CaptureFrame does. Frames of one scene come in order.
+    void Deliver(std::int32_t frame, Lumek::Image picture, FrameWriter& writer);
     // After the run's last frame: writes the entry's animated file, or
     // queues its cropped PNG frames on `writer`. Nothing for an entry
     // written frame by frame.
@@ -89,6 +104,7 @@ private:
     Lumek::Ref<Lumek::SceneObject> _container;
     std::string _containerName;
     Lumek::Ref<Lumek::Animation> _animation;  // the skeleton's player
+    float _clipLength = 0.0f;                 // the length of its clip
     std::optional<std::vector<Lumek::Ref<Lumek::Animation>>> _internalAnimations;
     bool _enabled = true;  // the frame last set lies within the clip
     std::shared_ptr<Lumek::RenderTexture> _target;

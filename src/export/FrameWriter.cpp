@@ -6,6 +6,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "engine/platform/Cores.h"
 #include "engine/platform/Files.h"
 
 namespace LumekAvatar {
@@ -18,7 +19,7 @@ constexpr std::size_t MaxSpareBuffers = 4;
 
 unsigned WorkerCount(unsigned asked) {
     if (asked > 0) return asked;
-    return std::max(1u, std::thread::hardware_concurrency());
+    return Lumek::UsableCores();
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderTexture.h"
+#include "engine/render/RenderThread.h"
 #include "engine/render/Shader.h"
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/render/Texture2D.h"
@@ -23,16 +24,6 @@ namespace LumekAvatar {
 namespace {
 
 using Lumek::SceneObject;
-
-std::shared_ptr<Lumek::AnimationClip> ChosenClip(const Lumek::ImportedModel& model, const std::string& name,
-                                                 const std::optional<std::string>& wanted) {
-    if (!wanted) return model.clips.empty() ? nullptr : model.clips.front();
-    if (auto clip = model.FindClip(*wanted)) return clip;
-    std::string known;
-    for (const auto& clip : model.clips) known += (known.empty() ? "" : ", ") + clip->Name();
-    throw Lumek::ArgumentException(name + " has no animation named '" + *wanted + "' (it has: " +
-                                   (known.empty() ? "none" : known) + ")");
-}
 
 // Grows `bounds` by the vertices of every drawn renderer under `root`, as
 // the renderers place them: skinned ones through their bone palette, the
@@ -90,36 +81,66 @@ void AimAt(Lumek::Camera& camera, const Lumek::Bounds& bounds, float aspect) {
 
 }  // namespace
 
+ModelSnapshot::Scene::Scene(const SceneObject& model, int width, int height) : _posed(SceneObject::Instantiate(model)) {
+    DrawUnlit(*_posed);
+    _cameraObject = SceneObject::Create("Snapshot Camera");
+    _camera = &_cameraObject->AddComponent<Lumek::Camera>();
+    _camera->enabled = false;
+    _target = std::make_shared<Lumek::RenderTexture>(width, height, 24, Lumek::RenderTextureFormat::ARGB32, 4);
+    _camera->targetTexture = _target;
+}
+
+ModelSnapshot::Scene::~Scene() {
+    Lumek::EngineObject::Destroy(_posed);
+    Lumek::EngineObject::Destroy(_cameraObject);
+    Lumek::EngineObject::Destroy(_target);
+}
+
+void ModelSnapshot::Scene::Pose(const Lumek::AnimationClip* clip, float time, const std::string& name) {
+    if (clip) clip->SampleAnimation(*_posed, time);
+    Lumek::Bounds bounds;
+    bool any = false;
+    AddPosedVertices(*_posed, bounds, any);
+    if (!any) throw Lumek::ArgumentException(name + " has nothing to draw");
+    AimAt(*_camera, bounds, static_cast<float>(_target->width()) / static_cast<float>(_target->height()));
+}
+
+Lumek::Image ModelSnapshot::Scene::Render() {
+    _camera->Render();
+    Lumek::RenderTexture::SetActive(_target.get());
+    Lumek::Texture2D picture(_target->width(), _target->height());
+    picture.ReadPixels(0, 0, _target->width(), _target->height(), 0, 0);
+    Lumek::RenderTexture::SetActive(nullptr);
+    Lumek::Image result = picture.Pixels();
+    Lumek::Unpremultiply(result);
+    return result;
+}
+
+void ModelSnapshot::Scene::Render(Lumek::RenderThread::Drawing& drawing) { drawing.Render(*_camera, *_posed); }
+
+void ModelSnapshot::Scene::PrepareDraw(Lumek::RenderDevice& device) {
+    Lumek::RenderThread::PrepareDraw(device, *_camera, *_posed);
+}
+
+std::shared_ptr<Lumek::AnimationClip> ModelSnapshot::ChosenClip(const Lumek::ImportedModel& model,
+                                                                const std::string& name,
+                                                                const std::optional<std::string>& wanted) {
+    if (!wanted) return model.clips.empty() ? nullptr : model.clips.front();
+    if (auto clip = model.FindClip(*wanted)) return clip;
+    std::string known;
+    for (const auto& clip : model.clips) known += (known.empty() ? "" : ", ") + clip->Name();
+    throw Lumek::ArgumentException(name + " has no animation named '" + *wanted + "' (it has: " +
+                                   (known.empty() ? "none" : known) + ")");
+}
+
 Lumek::Image ModelSnapshot::Render(std::span<const std::uint8_t> bytes, const std::string& name,
                                    const ModelSnapshotOptions& options) {
     Lumek::Player player;
     const Lumek::ImportedModel model = Lumek::ModelImporter::Import(Lumek::ReadGltf(bytes, name), name);
     const auto clip = ChosenClip(model, name, options.clip);
-    auto posed = SceneObject::Instantiate(*model.root);
-    if (clip) clip->SampleAnimation(*posed, options.time);
-    DrawUnlit(*posed);
-
-    Lumek::Bounds bounds;
-    bool any = false;
-    AddPosedVertices(*posed, bounds, any);
-    if (!any) throw Lumek::ArgumentException(name + " has nothing to draw");
-
-    auto cameraObject = SceneObject::Create("Snapshot Camera");
-    auto& camera = cameraObject->AddComponent<Lumek::Camera>();
-    camera.enabled = false;
-    auto target = std::make_shared<Lumek::RenderTexture>(options.width, options.height, 24,
-                                                         Lumek::RenderTextureFormat::ARGB32, 4);
-    camera.targetTexture = target;
-    AimAt(camera, bounds, static_cast<float>(options.width) / static_cast<float>(options.height));
-    camera.Render();
-
-    Lumek::RenderTexture::SetActive(target.get());
-    Lumek::Texture2D picture(options.width, options.height);
-    picture.ReadPixels(0, 0, options.width, options.height, 0, 0);
-    Lumek::RenderTexture::SetActive(nullptr);
-    Lumek::Image result = picture.Pixels();
-    Lumek::Unpremultiply(result);
-    return result;
+    Scene scene(*model.root, options.width, options.height);
+    scene.Pose(clip.get(), options.time, name);
+    return scene.Render();
 }
 
 }  // namespace LumekAvatar

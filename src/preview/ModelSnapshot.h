@@ -1,10 +1,21 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 
 #include "engine/image/Image.h"
+#include "engine/render/RenderThread.h"
+
+namespace Lumek {
+class AnimationClip;
+class Camera;
+class RenderDevice;
+class RenderTexture;
+class SceneObject;
+struct ImportedModel;
+}  // namespace Lumek
 
 namespace LumekAvatar {
 
@@ -33,6 +44,41 @@ public:
     // model with nothing to draw.
     static Lumek::Image Render(std::span<const std::uint8_t> model, const std::string& name,
                                const ModelSnapshotOptions& options);
+
+    // A copy of an imported model, drawn unlit, and the camera that frames
+    // it. Copies stand alone: each can be posed and drawn on a thread of its
+    // own.
+    class Scene {
+    public:
+        Scene(const Lumek::SceneObject& model, int width, int height);
+        ~Scene();
+        Scene(const Scene&) = delete;
+        Scene& operator=(const Scene&) = delete;
+
+        // Poses the copy at `time` of `clip` (none: as imported) and aims the
+        // camera at its posed bounds. Throws ArgumentException, naming
+        // `name`, when nothing is drawn.
+        void Pose(const Lumek::AnimationClip* clip, float time, const std::string& name);
+        // Draws on the current player and reads the picture back.
+        Lumek::Image Render();
+        // Draws on a render thread; the picture read back is premultiplied
+        // (Lumek::Unpremultiply makes it the one Render gives).
+        void Render(Lumek::RenderThread::Drawing& drawing);
+        // Makes the GPU objects a render thread draws, on the player's thread.
+        void PrepareDraw(Lumek::RenderDevice& device);
+
+    private:
+        std::shared_ptr<Lumek::SceneObject> _posed;
+        std::shared_ptr<Lumek::SceneObject> _cameraObject;
+        Lumek::Camera* _camera = nullptr;
+        std::shared_ptr<Lumek::RenderTexture> _target;
+    };
+
+    // The clip named `wanted`, or the model's first (none without clips).
+    // Throws ArgumentException, naming `name`, for a clip it does not have.
+    static std::shared_ptr<Lumek::AnimationClip> ChosenClip(const Lumek::ImportedModel& model,
+                                                            const std::string& name,
+                                                            const std::optional<std::string>& wanted);
 };
 
 }  // namespace LumekAvatar

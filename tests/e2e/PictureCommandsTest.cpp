@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <string>
+#include <vector>
 #include <fstream>
 
 #include "e2e/CliRunner.h"
 #include "engine/image/ImageDecoder.h"
 #include "engine/platform/Files.h"
+#include "support/GltfFixture.h"
 
 namespace LumekAvatar::Testing {
 namespace {
@@ -71,6 +75,29 @@ TEST(PictureCommands, RenderDrawsAglTFModelFramedByItsBounds) {
     const auto unknown = RunCli("render '" + model + "' --out '" + (dir / "x.png") + "' --clip nope");
     EXPECT_NE(unknown.status, 0);
     EXPECT_NE(unknown.err.find("nope"), std::string::npos) << unknown.err;
+}
+
+// A sequence every 250 ms of the rigged quad's 1.5 s "Wave" writes Wave_001
+// to Wave_007, each the file a single render at its time writes.
+TEST(PictureCommands, RenderEveryWritesTheSingleRendersOfTheClip) {
+    TempDir dir;
+    const std::string model = dir / "quad.glb";
+    Lumek::Files::WriteAllBytesAtomic(model, Lumek::Testing::GltfFixture::RiggedQuad().Glb());
+    const auto result = RunCli("render '" + model + "' --out '" + (dir / "seq") + "' --every 250 --size 40x32");
+    ASSERT_EQ(result.status, 0) << result.err;
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir / "seq")) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Wave_001.png", "Wave_002.png", "Wave_003.png", "Wave_004.png",
+                                               "Wave_005.png", "Wave_006.png", "Wave_007.png"}));
+    const auto single = RunCli("render '" + model + "' --out '" + (dir / "half.png") + "' --time 0.5 --size 40x32");
+    ASSERT_EQ(single.status, 0) << single.err;
+    EXPECT_EQ(Lumek::Files::ReadAllBytes(dir / "seq/Wave_003.png"), Lumek::Files::ReadAllBytes(dir / "half.png"));
+
+    for (const char* wrong : {"--every 0", "--every 1.5", "--every 100 --time 1", "--seconds 1"}) {
+        const auto refused = RunCli("render '" + model + "' --out '" + (dir / "bad") + "' " + wrong);
+        EXPECT_EQ(refused.status, 2) << wrong;
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "OwnPlayerTest.h"
 #include "PreviewFixture.h"
 #include "engine/assets/ModelError.h"
 #include "engine/core/Exceptions.h"
@@ -44,18 +45,7 @@ Silhouette Drawn(const Lumek::Image& picture) {
 }
 Rgba Pixel(const Lumek::Image& picture, int x, int y) { return AtScreenPoint(picture, x, picture.height - 1 - y); }
 
-class ModelSnapshotTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        // The snapshot makes a player of its own; this one only finds out whether GL is there.
-        Lumek::Player probe;
-        try {
-            Lumek::RenderSystem::Of(probe).Device();
-        } catch (const Lumek::Gl::GlNoDisplayError& failure) {
-            GTEST_SKIP() << failure.what();
-        }
-    }
-};
+using ModelSnapshotTest = OwnPlayerTest;
 
 // A 2x2 quad facing glTF +Z: its picture red at the top left, green at the top
 // right and blue below; base colour factor (1, 1, 0.5, 1); the skin shader named.

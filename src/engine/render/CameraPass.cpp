@@ -18,32 +18,43 @@
 
 namespace Lumek {
 
-CameraPass::CameraPass(RenderDevice& device, Scene& scene, Camera& camera)
+CameraPass::CameraPass(RenderDevice& device, Camera& camera, Uploads uploads)
     : _device(device),
-      _scene(scene),
       _camera(camera),
+      _uploads(uploads),
       _view(camera.ViewMatrix()),
       _projection(camera.ProjectionMatrix()),
       _eye(camera.GetTransform().position()) {}
 
+void CameraPass::Gather(Scene& scene) {
+    for (const auto& root : scene.Roots()) Gather(*root);
+}
+
+void CameraPass::Gather(SceneObject& root) {
+    for (Renderer* renderer : root.GetComponentsInChildren<Renderer>())
+        if (renderer->enabled) Gather(*renderer);
+}
+
 void CameraPass::Draw() {
-    for (const auto& root : _scene.Roots())
-        for (Renderer* renderer : root->GetComponentsInChildren<Renderer>())
-            if (renderer->enabled) Gather(*renderer);
+    Gl::GlRenderTarget& target = _camera.Target().GpuTarget(_device);
+    Draw(_device.Device(), _device.Shaders(), target);
+}
+
+void CameraPass::Draw(Gl::GlDevice& device, const Gl::GlShaderLibrary& shaders, Gl::GlRenderTarget& target) {
     std::stable_sort(_items.begin(), _items.end(), [](const Item& a, const Item& b) {
         if (a.transparent != b.transparent) return !a.transparent;
         return a.transparent && a.distance > b.distance;
     });
-
-    Gl::GlRenderTarget& target = _camera.Target().GpuTarget(_device);
     target.Bind();
-    Gl::GlDevice& device = _device.Device();
     switch (_camera.clearFlags) {
         case CameraClearFlags::SolidColor: device.Clear(_camera.backgroundColor, true, true); break;
         case CameraClearFlags::Depth: device.Clear(glm::vec4(0.0f), false, true); break;
         case CameraClearFlags::Nothing: break;
     }
-    for (const Item& item : _items) device.Draw(item.call);
+    for (Item& item : _items) {
+        item.call.program = item.shader.empty() ? &shaders.Fallback() : &shaders.Get(item.shader);
+        device.Draw(item.call);
+    }
     // Materials may show this target as a texture.
     target.Resolve();
 }
@@ -51,7 +62,7 @@ void CameraPass::Draw() {
 void CameraPass::Gather(Renderer& renderer) {
     Mesh* mesh = renderer.DrawnMesh();
     if (!mesh || mesh->IsDestroyed()) return;
-    const Gl::GlMesh* gpuMesh = mesh->GpuMesh(_device);
+    const Gl::GlMesh* gpuMesh = _uploads == Uploads::Make ? mesh->GpuMesh(_device) : mesh->MadeGpuMesh(_device);
     if (!gpuMesh) return;
     const std::span<const glm::mat4> bones = renderer.BonePalette();
     const glm::mat4 model = renderer.ModelMatrix();
@@ -71,17 +82,18 @@ void CameraPass::Gather(Renderer& renderer) {
         item.call.view = _view;
         item.call.projection = _projection;
         item.call.bones = bones;
-        SetMaterial(item.call, *material);
+        SetMaterial(item, *material);
         item.transparent = material->MayBeTransparent();
         item.distance = distance;
     }
 }
 
-void CameraPass::SetMaterial(Gl::DrawCall& call, const Material& material) {
-    const Gl::GlShaderLibrary& shaders = _device.Shaders();
-    call.program = material.shader ? &shaders.Get(material.shader->Name()) : &shaders.Fallback();
+void CameraPass::SetMaterial(Item& item, const Material& material) {
+    Gl::DrawCall& call = item.call;
+    if (material.shader) item.shader = material.shader->Name();
     Texture* texture = material.LiveMainTexture();
-    call.texture = texture ? texture->GpuTexture(_device) : 0;
+    if (texture)
+        call.texture = _uploads == Uploads::Make ? texture->GpuTexture(_device) : texture->MadeGpuTexture(_device);
     call.color = material.GetColor("_Color");
     call.skinColor = material.GetColor("_SkinColor");
     call.shadowColor = material.GetColor("_ShadowColor");

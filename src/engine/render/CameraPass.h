@@ -2,41 +2,67 @@
 #include <glm/glm.hpp>
 
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "engine/render/gl/DrawCall.h"
 
 namespace Lumek {
 
+namespace Gl {
+class GlDevice;
+class GlRenderTarget;
+class GlShaderLibrary;
+}  // namespace Gl
+
 class Camera;
 class Material;
 class Renderer;
 class RenderDevice;
 class Scene;
+class SceneObject;
 
-// One camera's drawing into its target: gathers what the scene's enabled
-// renderers on active objects draw, makes their GPU objects (before the
+// One camera's drawing into a target: gathers what the enabled renderers on
+// active objects draw, making their GPU objects on the device (before the
 // target is bound, since making a render texture binds it), then clears the
 // target and draws: opaque submeshes in scene order, then see-through ones
 // from far to near.
+//
+// A pass may also draw on another thread's context that shares the device's
+// objects: it then only looks up GPU objects made before (UseMade), and
+// draws with that context's own device, shaders and target.
 class CameraPass {
 public:
-    CameraPass(RenderDevice& device, Scene& scene, Camera& camera);
+    enum class Uploads {
+        Make,     // make or update GPU objects on the device as needed
+        UseMade,  // draw only what already has an up-to-date GPU object
+    };
+
+    CameraPass(RenderDevice& device, Camera& camera, Uploads uploads = Uploads::Make);
+    // Gathers the renderers of the whole scene.
+    void Gather(Scene& scene);
+    // Gathers the renderers on `root` and its descendants only.
+    void Gather(SceneObject& root);
+    // Clears the camera's own target on the device and draws what was gathered.
     void Draw();
+    // Clears `target` as the camera says and draws what was gathered with
+    // `device` and `shaders`, whose context must be current.
+    void Draw(Gl::GlDevice& device, const Gl::GlShaderLibrary& shaders, Gl::GlRenderTarget& target);
 
 private:
     struct Item {
         Gl::DrawCall call;
+        std::string_view shader;  // empty: the fallback
         bool transparent = false;
         float distance = 0.0f;  // from the camera to the renderer's object
     };
 
     void Gather(Renderer& renderer);
-    void SetMaterial(Gl::DrawCall& call, const Material& material);
+    void SetMaterial(Item& item, const Material& material);
 
     RenderDevice& _device;
-    Scene& _scene;
     Camera& _camera;
+    const Uploads _uploads;
     glm::mat4 _view;
     glm::mat4 _projection;
     glm::vec3 _eye;

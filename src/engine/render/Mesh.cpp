@@ -109,6 +109,10 @@ bool Mesh::ChangedSinceUpload() const {
            !Same(submeshes, _uploaded->submeshes);
 }
 
+const Gl::GlMesh* Mesh::MadeGpuMesh(const RenderDevice& device) const {
+    return ChangedSinceUpload() ? nullptr : _gpu.Get(device);
+}
+
 const Gl::GlMesh* Mesh::GpuMesh(RenderDevice& device) {
     const bool changed = ChangedSinceUpload();
     if (!changed) {

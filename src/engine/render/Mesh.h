@@ -49,6 +49,10 @@ public:
     // when they do not make a mesh the device can draw; that failure is
     // logged once for each new content.
     const Gl::GlMesh* GpuMesh(RenderDevice& device);
+    // The GPU copy on `device` when one was made and the lists have not
+    // changed since; null otherwise. Makes nothing, so a thread drawing on a
+    // context that shares the device's objects can call it.
+    const Gl::GlMesh* MadeGpuMesh(const RenderDevice& device) const;
     // The box around the vertices that the GPU copy was made from (for
     // culling: it never lags behind what is drawn, whatever `bounds` says).
     const Bounds& UploadedBounds() const;

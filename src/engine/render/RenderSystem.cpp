@@ -50,7 +50,9 @@ void RenderSystem::Render(Player& player) {
 }
 
 void RenderSystem::RenderCamera(Camera& camera) {
-    CameraPass(Device(), _player.GetScene(), camera).Draw();
+    CameraPass pass(Device(), camera);
+    pass.Gather(_player.GetScene());
+    pass.Draw();
 }
 
 RenderDevice& RenderSystem::Device() {

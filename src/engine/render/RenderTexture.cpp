@@ -62,12 +62,21 @@ Gl::GlRenderTarget& RenderTexture::GpuTarget(RenderDevice& device) {
         device.MakeCurrent();
         return *existing;
     }
-    const int offered = device.Context().MaxSamples();
-    if (_antiAliasing > offered) NoteClamp(_antiAliasing, offered);
+    NoteSampleLimit(device);
     Gl::GlRenderTarget& made = _gpu.Make(device, width(), height(), _antiAliasing);
     made.Bind();
     device.Device().Clear(glm::vec4(0.0f), true, true);
     return made;
+}
+
+void RenderTexture::NoteSampleLimit(RenderDevice& device) const {
+    const int offered = device.Context().MaxSamples();
+    if (_antiAliasing > offered) NoteClamp(_antiAliasing, offered);
+}
+
+Gl::GlId RenderTexture::MadeGpuTexture(const RenderDevice& device) const {
+    const Gl::GlRenderTarget* target = _gpu.Get(device);
+    return target ? target->ColorTexture() : 0;
 }
 
 Gl::GlId RenderTexture::GpuTexture(RenderDevice& device) { return GpuTarget(device).ColorTexture(); }

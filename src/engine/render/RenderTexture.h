@@ -38,10 +38,15 @@ public:
     // `target` must be owned by a shared_ptr, or be null.
     static void SetActive(RenderTexture* target);
 
+    // Logs, once in the process, that the samples asked for pass what
+    // `device` offers, as making the GPU target does; makes nothing (for a
+    // render thread that draws this target's size and samples on its own).
+    void NoteSampleLimit(RenderDevice& device) const;
     // The GPU target on `device`, made (and cleared to transparent black)
     // when it does not exist there yet.
     Gl::GlRenderTarget& GpuTarget(RenderDevice& device);
     Gl::GlId GpuTexture(RenderDevice& device) override;
+    Gl::GlId MadeGpuTexture(const RenderDevice& device) const override;
     bool MayBeTransparent() const override { return true; }
 
 protected:

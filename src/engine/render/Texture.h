@@ -17,6 +17,10 @@ public:
     // The GL texture that shows this picture on `device`, made or brought up
     // to date first.
     virtual Gl::GlId GpuTexture(RenderDevice& device) = 0;
+    // The GL texture on `device` when it exists and is up to date, else 0.
+    // Makes nothing, so a thread drawing on a context that shares the
+    // device's objects can call it.
+    virtual Gl::GlId MadeGpuTexture(const RenderDevice& device) const = 0;
     // Whether some pixel may be less than opaque; materials showing such a
     // texture draw after the opaque ones.
     virtual bool MayBeTransparent() const = 0;

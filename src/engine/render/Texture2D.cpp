@@ -101,6 +101,11 @@ void Texture2D::Apply() { _stale = true; }
 
 std::vector<std::uint8_t> Texture2D::EncodeToPNG() const { return PngEncoder().Encode(_pixels); }
 
+Gl::GlId Texture2D::MadeGpuTexture(const RenderDevice& device) const {
+    const Gl::GlTexture* texture = _gpu.Get(device);
+    return texture && !_stale ? texture->Id() : 0;
+}
+
 Gl::GlId Texture2D::GpuTexture(RenderDevice& device) {
     Gl::GlTexture* texture = _gpu.Get(device);
     if (!texture) {

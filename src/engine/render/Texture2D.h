@@ -52,6 +52,7 @@ public:
     std::vector<std::uint8_t> EncodeToPNG() const;
 
     Gl::GlId GpuTexture(RenderDevice& device) override;
+    Gl::GlId MadeGpuTexture(const RenderDevice& device) const override;
     bool MayBeTransparent() const override;
 
 protected:

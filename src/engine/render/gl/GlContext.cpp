@@ -37,7 +37,7 @@ EGLConfig ChoosePbufferConfig(EGLDisplay display) {
 
 }  // namespace
 
-std::shared_ptr<GlContext> GlContext::Create() {
+std::shared_ptr<GlContext> GlContext::Create(const GlContext* shareWith) {
     std::shared_ptr<EglDisplay> display = EglDisplay::Acquire();
     EGLDisplay handle = display->Handle();
     if (eglBindAPI(EGL_OPENGL_ES_API) != EGL_TRUE) {
@@ -48,7 +48,8 @@ std::shared_ptr<GlContext> GlContext::Create() {
     EGLConfig config = surfaceless ? EGL_NO_CONFIG_KHR : ChoosePbufferConfig(handle);
     // Version 3.0 asks for the highest version compatible with it (3.2 on llvmpipe).
     const EGLint contextAttributes[] = {EGL_CONTEXT_CLIENT_VERSION, 3, EGL_NONE};
-    EGLContext context = eglCreateContext(handle, config, EGL_NO_CONTEXT, contextAttributes);
+    EGLContext context = eglCreateContext(handle, config, shareWith != nullptr ? shareWith->_context : EGL_NO_CONTEXT,
+                                             contextAttributes);
     if (context == EGL_NO_CONTEXT) {
         throw GlError("No GL ES 3 context: eglCreateContext on the " + display->Platform() +
                       " EGL display failed with " + EglErrorText(eglGetError()));
@@ -106,5 +107,12 @@ void GlContext::MakeNoneCurrent() {
 }
 
 bool GlContext::IsCurrent() const { return eglGetCurrentContext() == _context; }
+
+void GlContext::Finish() { glFinish(); }
+
+void GlContext::Release() {
+    if (eglGetCurrentContext() == _context)
+        eglMakeCurrent(_display->Handle(), EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+}
 
 }  // namespace Lumek::Gl

@@ -14,8 +14,11 @@ public:
     // Opens the process's EGL display (the surfaceless Mesa platform, else the
     // default display with a small pbuffer) and makes a GL ES 3 context
     // current. Throws GlNoDisplayError when no display exists, GlError when a
-    // display exists but gives no GL ES 3 context.
-    static std::shared_ptr<GlContext> Create();
+    // display exists but gives no GL ES 3 context. With `shareWith`, the new
+    // context shares its textures, buffers and programs (not its vertex
+    // arrays or framebuffers), so another thread can draw what that context
+    // uploaded.
+    static std::shared_ptr<GlContext> Create(const GlContext* shareWith = nullptr);
 
     ~GlContext();
     GlContext(const GlContext&) = delete;
@@ -29,6 +32,12 @@ public:
     // Asks EGL whether this context is current on the calling thread; a host
     // application may have made its own current since we last did.
     bool IsCurrent() const;
+    // Makes no context current on the calling thread, so another thread may
+    // make this one current.
+    void Release();
+    // Waits until every command given on this context (which must be
+    // current) has run, so contexts sharing its objects see them complete.
+    void Finish();
     // The most samples a multisampled render target can have.
     int MaxSamples() const { return _maxSamples; }
     // GL_RENDERER, e.g. "llvmpipe (LLVM 15.0.6, 256 bits)".

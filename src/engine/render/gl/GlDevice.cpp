@@ -46,7 +46,10 @@ void SetColor(int location, glm::vec4 value) { glUniform4fv(location, 1, glm::va
 
 }  // namespace
 
-GlDevice::GlDevice(std::shared_ptr<GlContext> context) : _context(std::move(context)), _white(1, 1, White) {
+GlDevice::GlDevice(std::shared_ptr<GlContext> context, bool sharedMeshes)
+    : _context(std::move(context)),
+      _white(1, 1, White),
+      _sharedMeshArrays(sharedMeshes ? std::make_unique<GlVertexArrays>() : nullptr) {
     glGenBuffers(1, &_boneBuffer);
     glBindBuffer(GL_UNIFORM_BUFFER, _boneBuffer);
     glBufferData(GL_UNIFORM_BUFFER, sizeof _palette, nullptr, GL_STREAM_DRAW);
@@ -54,6 +57,10 @@ GlDevice::GlDevice(std::shared_ptr<GlContext> context) : _context(std::move(cont
 }
 
 GlDevice::~GlDevice() { glDeleteBuffers(1, &_boneBuffer); }
+
+void GlDevice::ForgetSharedMeshes() {
+    if (_sharedMeshArrays) _sharedMeshArrays->Clear();
+}
 
 void GlDevice::Clear(glm::vec4 colour, bool clearColour, bool clearDepth) {
     GLbitfield mask = (clearColour ? GL_COLOR_BUFFER_BIT : 0u) | (clearDepth ? GL_DEPTH_BUFFER_BIT : 0u);
@@ -102,7 +109,11 @@ void GlDevice::Draw(const DrawCall& call) {
     glBindTexture(GL_TEXTURE_2D, call.texture != 0 ? call.texture : _white.Id());
     glUniform1i(uniforms.mainTex, 0);
     if (skinned) UploadBones(call);
-    call.mesh->DrawSubmesh(call.submesh);
+    if (_sharedMeshArrays) {
+        call.mesh->DrawSubmesh(call.submesh, _sharedMeshArrays->For(*call.mesh));
+    } else {
+        call.mesh->DrawSubmesh(call.submesh);
+    }
 }
 
 // The whole palette is uploaded at every skinned draw, the bones past the

@@ -7,6 +7,7 @@
 #include "engine/render/gl/DrawCall.h"
 #include "engine/render/gl/GlTexture.h"
 #include "engine/render/gl/GlTypes.h"
+#include "engine/render/gl/GlVertexArrays.h"
 
 namespace Lumek::Gl {
 
@@ -18,8 +19,10 @@ class GlContext;
 class GlDevice {
 public:
     // Keeps the context alive; the context must be current whenever the
-    // device is used.
-    explicit GlDevice(std::shared_ptr<GlContext> context);
+    // device is used. A device on a context that shares the objects of
+    // another (`sharedMeshes`) draws meshes that context uploaded through
+    // vertex arrays of its own.
+    explicit GlDevice(std::shared_ptr<GlContext> context, bool sharedMeshes = false);
     ~GlDevice();
     GlDevice(const GlDevice&) = delete;
     GlDevice& operator=(const GlDevice&) = delete;
@@ -32,6 +35,9 @@ public:
     void Draw(const DrawCall& call);
 
     GlId WhiteTexture() const { return _white.Id(); }
+    // Deletes the vertex arrays made over shared meshes; call it before any
+    // of those meshes may go.
+    void ForgetSharedMeshes();
 
 private:
     void UploadBones(const DrawCall& call);
@@ -40,6 +46,7 @@ private:
     GlTexture _white;
     GlId _boneBuffer = 0;
     std::array<glm::mat4, MaxBones> _palette;
+    std::unique_ptr<GlVertexArrays> _sharedMeshArrays;  // null unless sharedMeshes
 };
 
 }  // namespace Lumek::Gl

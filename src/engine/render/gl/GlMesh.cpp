@@ -63,23 +63,6 @@ std::size_t Bytes(const std::vector<T>& list) {
     return list.size() * sizeof(T);
 }
 
-// Copies `list` into the bound vertex buffer at `offset` and points the
-// attribute at it; an empty list leaves the attribute off.
-template <class T>
-void PlaceBlock(const std::vector<T>& list, std::size_t& offset, VertexAttribute attribute, GLint components,
-                bool integer) {
-    if (list.empty()) return;
-    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(Bytes(list)), list.data());
-    const void* start = reinterpret_cast<const void*>(offset);
-    if (integer) {
-        glVertexAttribIPointer(attribute, components, GL_UNSIGNED_SHORT, 0, start);
-    } else {
-        glVertexAttribPointer(attribute, components, GL_FLOAT, GL_FALSE, 0, start);
-    }
-    glEnableVertexAttribArray(attribute);
-    offset += Bytes(list);
-}
-
 }  // namespace
 
 GlMesh::GlMesh(const MeshData& data) {
@@ -98,6 +81,18 @@ GlMesh::GlMesh(const MeshData& data) {
 
 GlMesh::~GlMesh() { Release(); }
 
+void GlMesh::PointAttributes() const {
+    for (const Block& block : _blocks) {
+        const void* start = reinterpret_cast<const void*>(block.offset);
+        if (block.integer) {
+            glVertexAttribIPointer(block.attribute, block.components, GL_UNSIGNED_SHORT, 0, start);
+        } else {
+            glVertexAttribPointer(block.attribute, block.components, GL_FLOAT, GL_FALSE, 0, start);
+        }
+        glEnableVertexAttribArray(block.attribute);
+    }
+}
+
 void GlMesh::Upload(const MeshData& data) {
     glGenVertexArrays(1, &_vertexArray);
     glBindVertexArray(_vertexArray);
@@ -107,11 +102,22 @@ void GlMesh::Upload(const MeshData& data) {
         Bytes(data.positions) + Bytes(data.normals) + Bytes(data.uvs) + Bytes(data.joints) + Bytes(data.weights);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(total), nullptr, GL_STATIC_DRAW);
     std::size_t offset = 0;
-    PlaceBlock(data.positions, offset, PositionAttribute, 3, false);
-    PlaceBlock(data.normals, offset, NormalAttribute, 3, false);
-    PlaceBlock(data.uvs, offset, UvAttribute, 2, false);
-    PlaceBlock(data.joints, offset, JointsAttribute, 4, true);
-    PlaceBlock(data.weights, offset, WeightsAttribute, 4, false);
+    // Copies a list into the vertex buffer at `offset` and notes its block;
+    // an empty list leaves the attribute off.
+    const auto place = [&]<class T>(const std::vector<T>& list, VertexAttribute attribute, int components,
+                                    bool integer) {
+        if (list.empty()) return;
+        glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(Bytes(list)),
+                        list.data());
+        _blocks.push_back({attribute, components, integer, offset});
+        offset += Bytes(list);
+    };
+    place(data.positions, PositionAttribute, 3, false);
+    place(data.normals, NormalAttribute, 3, false);
+    place(data.uvs, UvAttribute, 2, false);
+    place(data.joints, JointsAttribute, 4, true);
+    place(data.weights, WeightsAttribute, 4, false);
+    PointAttributes();
 
     // The index buffers are filled while this mesh's vertex array is bound,
     // so no other mesh's element binding is touched.
@@ -133,12 +139,25 @@ void GlMesh::Release() {
     glDeleteVertexArrays(1, &_vertexArray);
 }
 
-void GlMesh::DrawSubmesh(int index) const {
+void GlMesh::DrawSubmesh(int index) const { DrawSubmesh(index, _vertexArray); }
+
+GlId GlMesh::MakeVertexArray() const {
+    GlId vertexArray = 0;
+    glGenVertexArrays(1, &vertexArray);
+    glBindVertexArray(vertexArray);
+    glBindBuffer(GL_ARRAY_BUFFER, _vertexBuffer);
+    PointAttributes();
+    glBindVertexArray(0);
+    ThrowOnGlError("Making a vertex array over a shared mesh");
+    return vertexArray;
+}
+
+void GlMesh::DrawSubmesh(int index, GlId vertexArray) const {
     if (index < 0 || index >= SubmeshCount()) {
         throw GlError("Submesh " + std::to_string(index) + " asked of a mesh with " + std::to_string(SubmeshCount()) +
                       " submeshes");
     }
-    glBindVertexArray(_vertexArray);
+    glBindVertexArray(vertexArray);
     // Constant attribute values belong to the context, not the vertex array:
     // set them at every draw so one mesh's constants never reach another's.
     if (!_hasNormals) glVertexAttrib4f(NormalAttribute, 0.0f, 0.0f, -1.0f, 0.0f);

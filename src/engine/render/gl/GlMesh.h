@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <vector>
 
 #include "engine/render/gl/GlTypes.h"
@@ -30,12 +31,30 @@ public:
     // Draws the triangles of submesh `index` with whatever program and
     // target are current. Throws GlError for an index outside the submeshes.
     void DrawSubmesh(int index) const;
+    // The same through `vertexArray`, one made by MakeVertexArray in the
+    // current context: vertex arrays are not shared between contexts.
+    void DrawSubmesh(int index, GlId vertexArray) const;
+    // A vertex array over this mesh's buffers in the current context, which
+    // must share objects with the one that uploaded the mesh. The caller
+    // deletes it, before the mesh goes.
+    GlId MakeVertexArray() const;
 
 private:
     struct Submesh {
         GlId indexBuffer = 0;
         int indexCount = 0;
     };
+    // Where one attribute's block starts in the vertex buffer.
+    struct Block {
+        unsigned attribute = 0;
+        int components = 0;
+        bool integer = false;
+        std::size_t offset = 0;
+    };
+
+    // Points the bound vertex array's attributes at the blocks of the bound
+    // vertex buffer.
+    void PointAttributes() const;
 
     void Upload(const MeshData& data);
     void Release();
@@ -47,6 +66,7 @@ private:
     GlId _vertexArray = 0;
     GlId _vertexBuffer = 0;
     std::vector<Submesh> _submeshes;
+    std::vector<Block> _blocks;
 };
 
 }  // namespace Lumek::Gl

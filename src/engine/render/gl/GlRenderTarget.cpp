@@ -125,11 +125,15 @@ void GlRenderTarget::Resolve() {
     Bind();
 }
 
-void GlRenderTarget::ReadPixels(std::uint8_t* outRgba) {
+void GlRenderTarget::BindForReading() {
     Resolve();
-    _readBuffer.resize(static_cast<std::size_t>(_width) * static_cast<std::size_t>(_height) * 4);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, _resolveFramebuffer);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
+}
+
+void GlRenderTarget::ReadPixels(std::uint8_t* outRgba) {
+    BindForReading();
+    _readBuffer.resize(static_cast<std::size_t>(_width) * static_cast<std::size_t>(_height) * 4);
     glReadPixels(0, 0, _width, _height, GL_RGBA, GL_UNSIGNED_BYTE, _readBuffer.data());
     CopyRowsFlipped(_readBuffer.data(), outRgba, _width, _height);
     Bind();

@@ -28,6 +28,9 @@ public:
     // Resolves, then writes Width() * Height() * 4 bytes of RGBA, top row
     // first. Leaves this target bound.
     void ReadPixels(std::uint8_t* outRgba);
+    // Resolves and makes the colour texture what glReadPixels reads, rows
+    // packed without padding.
+    void BindForReading();
 
     // The single-sample colour texture, bottom row first like every GL
     // texture, so a panel with glTF-style UVs shows the target upright.

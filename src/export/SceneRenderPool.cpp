@@ -1,0 +1,68 @@
+#include "export/SceneRenderPool.h"
+
+#include <algorithm>
+
+#include "engine/render/Camera.h"
+#include "engine/render/RenderLanes.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/RenderThread.h"
+#include "export/ExportScene.h"
+#include "export/FrameWriter.h"
+
+namespace LumekAvatar {
+
+namespace {
+
+// A scene drawn on a render thread: posed at every frame index, drawn at
+// those within its clip.
+class SceneLane final : public Lumek::RenderLane {
+public:
+    explicit SceneLane(SceneRenderPool::Scene& scene) : _scene(scene) {}
+
+    bool Gives(std::int32_t frame) const override { return _scene.Writes(frame); }
+    void Draw(std::int32_t frame, Lumek::RenderThread::Drawing& drawing) override {
+        _scene.Pose(frame);
+        drawing.Render(*_scene.camera, _scene.Container());
+    }
+
+private:
+    SceneRenderPool::Scene& _scene;
+};
+
+}  // namespace
+
+SceneRenderPool::SceneRenderPool(unsigned threads) : _maxThreads(std::max(1u, threads)) {}
+
+SceneRenderPool::~SceneRenderPool() = default;
+
+unsigned SceneRenderPool::ThreadsFor(std::size_t scenes) const {
+    return static_cast<unsigned>(std::min<std::size_t>(_maxThreads, scenes));
+}
+
+std::int32_t SceneRenderPool::Render(std::span<const std::unique_ptr<Scene>> scenes, std::int32_t maxFrames,
+                                     FrameWriter& writer, const std::function<bool()>& stop,
+                                     const std::function<void(std::int32_t)>& rendered) {
+    const unsigned threads = ThreadsFor(scenes.size());
+    Lumek::RenderDevice& device = Lumek::RenderSystem::Current().Device();
+    while (_threads.size() < threads) _threads.push_back(std::make_unique<Lumek::RenderThread>(device));
+    // Everything the threads draw is on the GPU before they start.
+    for (const auto& scene : scenes) {
+        scene->Prepare();
+        Lumek::RenderThread::PrepareDraw(device, *scene->camera, scene->Container());
+    }
+    Lumek::RenderThread::PublishUploads(device);
+
+    std::vector<SceneLane> lanes;
+    lanes.reserve(scenes.size());
+    for (const auto& scene : scenes) lanes.emplace_back(*scene);
+    std::vector<Lumek::RenderLane*> order;
+    for (SceneLane& lane : lanes) order.push_back(&lane);
+    return Lumek::RenderLanes::Run(
+        std::span(_threads).first(threads), order, maxFrames,
+        [&](std::size_t index, std::int32_t frame, Lumek::Image&& picture) {
+            scenes[index]->Deliver(frame, std::move(picture), writer);
+        },
+        stop, rendered);
+}
+
+}  // namespace LumekAvatar

@@ -1,0 +1,144 @@
+// Render lanes on render threads: pictures come in the order one thread
+// would draw them, with the bytes the player's own draw gives; a failure on
+// a thread ends the run with that failure and leaves the threads usable.
+#include "engine/render/RenderLanes.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+#include "RenderFixture.h"
+#include "engine/render/RenderSystem.h"
+
+namespace Lumek::Testing {
+namespace {
+
+// A quad under its own root, moved along x at every step, seen by a camera
+// of its own (not in the root): lane i stands 100 units from lane i - 1.
+class QuadLane final : public RenderLane {
+public:
+    QuadLane(Camera& camera, SceneObject& quad, int index, int every, int failAt)
+        : camera(camera), quad(quad), _index(index), _every(every), _failAt(failAt) {}
+
+    bool Gives(std::int32_t step) const override { return step % _every == 0; }
+    void Draw(std::int32_t step, RenderThread::Drawing& drawing) override {
+        if (step == _failAt) throw std::runtime_error("lane failed at step " + std::to_string(step));
+        Pose(step);
+        drawing.Render(camera, quad);
+    }
+    void Pose(std::int32_t step) {
+        quad.GetTransform().SetLocalPosition(glm::vec3(_index * 100.0f + 0.05f * static_cast<float>(step), 0, 0));
+    }
+
+    Camera& camera;
+    SceneObject& quad;
+
+private:
+    const int _index;
+    const int _every;
+    const int _failAt;
+};
+
+struct Taken {
+    std::size_t lane;
+    std::int32_t step;
+    Image picture;
+};
+
+class RenderLanesTest : public RenderTest {
+protected:
+    // Three lanes; the second gives a picture every other step; `failAt` of
+    // the third throws.
+    void MakeLanes(int failAt = -1) {
+        const glm::vec4 colours[] = {Red, Green, Blue};
+        for (int i = 0; i < 3; ++i) {
+            Camera& camera = MakeCamera("Camera", glm::vec3(i * 100.0f, 0, 0), 32, 24);
+            camera.enabled = false;
+            MeshRenderer& quad = MakeQuad("Quad", {-0.5f, -0.5f}, {0.5f, 0.5f}, 5.0f, ColourMaterial(colours[i]));
+            lanes.push_back(std::make_unique<QuadLane>(camera, quad.GetSceneObject(), i, i == 1 ? 2 : 1,
+                                                       i == 2 ? failAt : -1));
+            RenderThread::PrepareDraw(RenderSystem::Of(player).Device(), camera, quad.GetSceneObject());
+        }
+        RenderThread::PublishUploads(RenderSystem::Of(player).Device());
+    }
+    void MakeThreads(unsigned count) {
+        while (threads.size() < count)
+            threads.push_back(std::make_unique<RenderThread>(RenderSystem::Of(player).Device()));
+    }
+    std::int32_t Run(std::int32_t steps) {
+        std::vector<RenderLane*> order;
+        for (const auto& lane : lanes) order.push_back(lane.get());
+        return RenderLanes::Run(threads, order, steps, [&](std::size_t lane, std::int32_t step, Image&& picture) {
+            taken.push_back({lane, step, std::move(picture)});
+        });
+    }
+
+    std::vector<std::unique_ptr<QuadLane>> lanes;
+    std::vector<std::unique_ptr<RenderThread>> threads;
+    std::vector<Taken> taken;
+};
+
+class RenderLanesOnThreads : public RenderLanesTest, public ::testing::WithParamInterface<unsigned> {};
+
+// One thread for all three lanes, a thread holding two, a thread each.
+TEST_P(RenderLanesOnThreads, PicturesComeInStepOrderWithThePlayersBytes) {
+    MakeLanes();
+    MakeThreads(GetParam());
+    ASSERT_EQ(Run(6), 6);
+
+    std::vector<std::pair<std::size_t, std::int32_t>> order, expected;
+    for (std::int32_t step = 0; step < 6; ++step)
+        for (std::size_t lane = 0; lane < 3; ++lane)
+            if (lanes[lane]->Gives(step)) expected.emplace_back(lane, step);
+    for (const Taken& t : taken) order.emplace_back(t.lane, t.step);
+    ASSERT_EQ(order, expected);
+    for (const Taken& t : taken) {
+        lanes[t.lane]->Pose(t.step);
+        EXPECT_EQ(t.picture.rgba, RenderAndRead(lanes[t.lane]->camera).rgba) << "lane " << t.lane << ", step " << t.step;
+    }
+    EXPECT_NE(taken[0].picture.rgba, taken[3 * 2].picture.rgba) << "the steps do not move the quad";
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, RenderLanesOnThreads, ::testing::Values(1u, 2u, 3u));
+
+TEST_F(RenderLanesTest, AFailureOnAThreadEndsTheRunAndTheThreadsStayUsable) {
+    MakeLanes(4);
+    MakeThreads(3);
+    EXPECT_THROW(
+        {
+            try {
+                Run(8);
+            } catch (const std::runtime_error& failure) {
+                EXPECT_STREQ(failure.what(), "lane failed at step 4");
+                throw;
+            }
+        },
+        std::runtime_error);
+    // Nothing of the failed step's lane or later steps was handed out.
+    for (const Taken& t : taken) EXPECT_TRUE(t.step < 4 || (t.step == 4 && t.lane < 2)) << t.lane << "/" << t.step;
+
+    // The same lanes, now without a failure.
+    lanes.clear();
+    taken.clear();
+    MakeLanes();
+    EXPECT_EQ(Run(3), 3);
+    EXPECT_EQ(taken.size(), 3u + 2u + 3u);
+}
+
+// A lane that draws nothing for a step that gives a picture would leave the
+// caller waiting for ever; it is a failure instead.
+TEST_F(RenderLanesTest, ALaneThatDrawsNothingIsAFailure) {
+    class Idle final : public RenderLane {
+    public:
+        bool Gives(std::int32_t) const override { return true; }
+        void Draw(std::int32_t, RenderThread::Drawing&) override {}
+    } idle;
+    MakeThreads(1);
+    RenderLane* order[] = {&idle};
+    EXPECT_THROW(RenderLanes::Run(threads, order, 2, [](std::size_t, std::int32_t, Image&&) {}), std::logic_error);
+}
+
+}  // namespace
+}  // namespace Lumek::Testing
