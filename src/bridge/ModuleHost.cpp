@@ -2,7 +2,10 @@
 
 #include "bridge/ModuleScene.h"
 #include "engine/host/HostClass.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/render/Screen.h"
+#include "engine/scene/SceneObject.h"
+#include "preview/AvatarPreview.h"
 
 namespace LumekAvatar {
 
@@ -26,7 +29,24 @@ void ModuleHost::Command(const std::string& method, const std::string& argument)
     _player->DeliverHostCommand(BridgeObjectName, method, argument);
 }
 
-void ModuleHost::Frame(float deltaSeconds) { _player->Frame(deltaSeconds); }
+void ModuleHost::Frame(float deltaSeconds) {
+    if (Lumek::RenderSystem::Of(*_player).FollowWindow()) FitPreviewToScreen();
+    _player->Frame(deltaSeconds);
+}
+
+void ModuleHost::AttachWindow(void* nativeWindow) { Lumek::RenderSystem::Of(*_player).AttachWindow(nativeWindow); }
+
+void ModuleHost::DetachWindow() { Lumek::RenderSystem::Of(*_player).DetachWindow(); }
+
+void ModuleHost::FitPreviewToScreen() {
+    // As the end of an initiation fits them, for a view of the screen's size.
+    for (const auto& root : _player->GetScene().Roots()) {
+        if (auto* stage = root->GetComponent<AvatarPreview>()) {
+            stage->FitScreen(0, 0);
+            stage->screenCamera->GetSceneObject().SendMessage("FitScreen");
+        }
+    }
+}
 
 void ModuleHost::SetApplicationPaused(bool paused) { _player->SetApplicationPaused(paused); }
 

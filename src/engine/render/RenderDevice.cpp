@@ -13,8 +13,10 @@ namespace {
 thread_local RenderDevice* current = nullptr;
 }  // namespace
 
-RenderDevice::RenderDevice() : _context(Gl::GlContext::Create()) {
-    current = this;  // Create leaves the new context current
+RenderDevice::RenderDevice() : RenderDevice(Gl::GlContext::Create()) {}
+
+RenderDevice::RenderDevice(std::shared_ptr<Gl::GlContext> context) : _context(std::move(context)) {
+    current = this;  // the context's Create functions leave it current
     try {
         _device = std::make_unique<Gl::GlDevice>(_context);
         _shaders = std::make_unique<Gl::GlShaderLibrary>();

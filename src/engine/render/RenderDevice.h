@@ -22,6 +22,9 @@ public:
     // Creates a headless GL ES 3 context and leaves it current. Throws
     // Gl::GlError (Gl::GlNoDisplayError without any EGL display).
     RenderDevice();
+    // A device on `context`, which must be current (as GlContext's Create
+    // functions leave it).
+    explicit RenderDevice(std::shared_ptr<Gl::GlContext> context);
     // Deletes every GPU object still made on this device, then the context.
     ~RenderDevice();
     RenderDevice(const RenderDevice&) = delete;

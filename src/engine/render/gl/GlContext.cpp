@@ -37,8 +37,19 @@ EGLConfig ChoosePbufferConfig(EGLDisplay display) {
 
 }  // namespace
 
-std::shared_ptr<GlContext> GlContext::Create() {
-    std::shared_ptr<EglDisplay> display = EglDisplay::Acquire();
+std::shared_ptr<GlContext> GlContext::Create() { return CreateOn(EglDisplay::Acquire()); }
+
+std::shared_ptr<GlContext> GlContext::CreatePresenting() {
+    std::shared_ptr<EglDisplay> display = EglDisplay::AcquireWindowSystem();
+    // Configless, so that one context can be current with any window's surface.
+    if (!display->ConfiglessAndSurfaceless()) {
+        throw GlError("No GL ES 3 context for windows: the " + display->Platform() +
+                      " EGL display cannot make a context without a config current without a surface");
+    }
+    return CreateOn(std::move(display));
+}
+
+std::shared_ptr<GlContext> GlContext::CreateOn(std::shared_ptr<EglDisplay> display) {
     EGLDisplay handle = display->Handle();
     if (eglBindAPI(EGL_OPENGL_ES_API) != EGL_TRUE) {
         throw GlError("No GL ES 3 context: the " + display->Platform() + " EGL display does not offer GL ES");
@@ -92,6 +103,8 @@ GlContext::~GlContext() {
     if (_surface != EGL_NO_SURFACE) eglDestroySurface(handle, _surface);
     eglDestroyContext(handle, _context);
 }
+
+bool GlContext::CanPresent() const { return _display->CanPresent(); }
 
 void GlContext::MakeCurrent() {
     if (eglMakeCurrent(_display->Handle(), _surface, _surface, _context) != EGL_TRUE) {

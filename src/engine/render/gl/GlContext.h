@@ -16,6 +16,12 @@ public:
     // current. Throws GlNoDisplayError when no display exists, GlError when a
     // display exists but gives no GL ES 3 context.
     static std::shared_ptr<GlContext> Create();
+    // A context on the window system's display (EglDisplay::
+    // AcquireWindowSystem), able to present into native windows and current
+    // without a surface otherwise. Throws GlNoDisplayError without a window
+    // system, GlError when its display cannot make a context without a
+    // config and a surface.
+    static std::shared_ptr<GlContext> CreatePresenting();
 
     ~GlContext();
     GlContext(const GlContext&) = delete;
@@ -23,6 +29,11 @@ public:
 
     // Makes this context current on the calling thread.
     void MakeCurrent();
+    // Window surfaces can be made for this context (see GlWindowSurface).
+    bool CanPresent() const;
+    // The EGLContext and its display, for the GL layer's own EGL calls.
+    void* Handle() const { return _context; }
+    const EglDisplay& GetDisplay() const { return *_display; }
     // The most samples a multisampled render target can have.
     int MaxSamples() const { return _maxSamples; }
     // GL_RENDERER, e.g. "llvmpipe (LLVM 15.0.6, 256 bits)".
@@ -31,6 +42,7 @@ public:
     std::string Version() const { return _version; }
 
 private:
+    static std::shared_ptr<GlContext> CreateOn(std::shared_ptr<EglDisplay> display);
     GlContext(std::shared_ptr<EglDisplay> display, void* context, void* surface);
 
     std::shared_ptr<EglDisplay> _display;
