@@ -85,8 +85,12 @@ void RenderSystem::SetActiveTarget(RenderTexture* target) {
 void RenderSystem::AttachWindow(void* nativeWindow) {
     _window.reset();
     if (!_device || !_device->Context().CanPresent()) {
-        auto context = Gl::GlContext::CreatePresenting();
-        _device.reset();
+        auto context = Gl::GlContext::CreatePresenting();  // leaves itself current
+        if (_device) {
+            // The old device deletes its GL objects in its own context.
+            _device->Context().MakeCurrent();
+            _device.reset();
+        }
         context->MakeCurrent();
         _device = std::make_unique<RenderDevice>(std::move(context));
     }
