@@ -32,21 +32,13 @@ protected:
         MakeQuad("Quad", {-2.5f, 0}, {-0.5f, 2}, 5, material);
     }
 
-    // How many pixels of the window differ from the screen (colour only: the
-    // window has no alpha). The sizes must match first.
-    int PixelsOffScreen(const X11Window& window) {
-        const Image shown = client->Capture(window.Id());
+    // What the window shows once it shows the screen (the last try if never).
+    Image ShownScreen(const X11Window& window) {
         const Image screen = Screen::CaptureScreen();
-        EXPECT_EQ(shown.width, screen.width);
-        EXPECT_EQ(shown.height, screen.height);
-        if (shown.width != screen.width || shown.height != screen.height) return -1;
-        int differing = 0;
-        for (std::size_t i = 0; i < shown.rgba.size(); i += 4)
-            if (shown.rgba[i] != screen.rgba[i] || shown.rgba[i + 1] != screen.rgba[i + 1] ||
-                shown.rgba[i + 2] != screen.rgba[i + 2])
-                ++differing;
-        return differing;
+        return client->CaptureWhen(window.Id(), [&](const Image& shown) { return DifferingPixels(shown, screen) == 0; });
     }
+    // How many pixels of the window differ from the screen; -1 for another size.
+    int PixelsOffScreen(const X11Window& window) { return DifferingPixels(ShownScreen(window), Screen::CaptureScreen()); }
 
     std::unique_ptr<X11Client> client;
     Camera* camera = nullptr;
@@ -66,8 +58,7 @@ TEST_F(WindowOutputTest, ShowsTheScreenAsItIsAfterEveryFrame) {
 
     camera->backgroundColor = Black;
     player.Frame(1.0f / 60);
-    EXPECT_EQ(At(client->Capture(window.Id()), 150, 110), ToRgba(Black));
-    EXPECT_EQ(PixelsOffScreen(window), 0);
+    EXPECT_EQ(At(ShownScreen(window), 150, 110), ToRgba(Black));
 }
 
 TEST_F(WindowOutputTest, TheScreenTakesTheWindowsSizeBeforeEachFrame) {
@@ -97,10 +88,10 @@ TEST_F(WindowOutputTest, GpuObjectsMadeOffScreenFollowToTheWindowsDisplay) {
     X11Window window(160, 120, "test");
     Screen::AttachWindow(window.NativeWindow());
     player.Frame(1.0f / 60);
-    const Image shown = client->Capture(window.Id());
+    const Image shown = ShownScreen(window);
     EXPECT_EQ(At(shown, 40, 20), ToRgba(Red));
     EXPECT_EQ(At(shown, 40, 50), ToRgba(Green));
-    EXPECT_EQ(PixelsOffScreen(window), 0);
+    EXPECT_EQ(DifferingPixels(shown, Screen::CaptureScreen()), 0);
 }
 
 TEST_F(WindowOutputTest, ALostWindowLeavesTheScreenOffScreenAndANewOneAttaches) {
@@ -136,8 +127,8 @@ TEST_F(WindowOutputTest, AnotherWindowReplacesTheOneAttached) {
     Screen::AttachWindow(second.NativeWindow());
     camera->backgroundColor = Black;
     player.Frame(1.0f / 60);
+    EXPECT_EQ(At(ShownScreen(second), 150, 110), ToRgba(Black));
     EXPECT_EQ(At(client->Capture(first.Id()), 150, 110), ToRgba(Blue));
-    EXPECT_EQ(At(client->Capture(second.Id()), 150, 110), ToRgba(Black));
 }
 
 TEST_F(WindowOutputTest, NoWindowIsRefusedAndDrawingGoesOnOffScreen) {

@@ -4,6 +4,9 @@
 #include <X11/Xutil.h>
 
 #include <bit>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
 #include <stdexcept>
 
 namespace Lumek::Testing {
@@ -54,6 +57,27 @@ Lumek::Image X11Client::Capture(unsigned long window) {
     }
     XDestroyImage(image);
     return picture;
+}
+
+Lumek::Image X11Client::CaptureWhen(unsigned long window, const std::function<bool(const Lumek::Image&)>& showing) {
+    Lumek::Image picture = Capture(window);
+    for (int attempt = 0; attempt < 500 && !showing(picture); ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        picture = Capture(window);
+    }
+    return picture;
+}
+
+int DifferingPixels(const Lumek::Image& a, const Lumek::Image& b, int tolerance) {
+    if (a.width != b.width || a.height != b.height) return -1;
+    int differing = 0;
+    for (std::size_t i = 0; i + 3 < a.rgba.size(); i += 4)
+        for (std::size_t c = 0; c < 3; ++c)
+            if (std::abs(a.rgba[i + c] - b.rgba[i + c]) > tolerance) {
+                ++differing;
+                break;
+            }
+    return differing;
 }
 
 void X11Client::Resize(unsigned long window, int width, int height) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 
 #include "engine/image/Image.h"
@@ -17,6 +18,10 @@ public:
     // What the server shows in the window now (XGetImage), top row first,
     // alpha 255.
     Lumek::Image Capture(unsigned long window);
+    // Captures until `showing` holds for what the window shows, for at most
+    // about 10 s, and returns the last capture. The player draws through its
+    // own connection, whose requests the server may take after this one's.
+    Lumek::Image CaptureWhen(unsigned long window, const std::function<bool(const Lumek::Image&)>& showing);
     // The window's size as the server has it.
     std::pair<int, int> Size(unsigned long window);
     void Resize(unsigned long window, int width, int height);
@@ -28,5 +33,10 @@ public:
 private:
     void* _display;  // Display*
 };
+
+// How many pixels of two pictures of one size differ in colour (alpha is left
+// out: windows have none) by more than `tolerance` in any channel; -1 when the
+// sizes differ.
+int DifferingPixels(const Lumek::Image& a, const Lumek::Image& b, int tolerance = 0);
 
 }  // namespace Lumek::Testing
