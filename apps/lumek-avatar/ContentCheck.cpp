@@ -63,7 +63,7 @@ void ContentCheck::CheckAccessory(const std::string& file) {
     std::shared_ptr<const std::vector<std::int32_t>> row;
     if (!LumekAvatar::ExclusivePolicy::Instance().GetExclusiveTypes(accessory->type, row))
         Report(file, "type " + std::to_string(accessory->type) +
-                         " meets no exclusivity rule (10, 11, 20, 21 and 30 do): nothing ever takes it off");
+                         " meets no exclusivity rule (10, 11, 20, 21 and 30 do): the avatar refuses to wear it");
     CheckMeshResource(file, "the accessory", *accessory);
     for (std::size_t i = 0; i < accessory->objects.size(); ++i)
         CheckMeshResource(file, "objects[" + std::to_string(i) + "]", *accessory->objects[i]);
