@@ -109,6 +109,19 @@ int lumek_unload_requested(const LumekPlayer* player);
 /* Destroys the player and its GL context; NULL is ignored. */
 void lumek_destroy(LumekPlayer* player);
 
+/* Presents the player's screen into a native window at the end of every
+ * frame: on Linux an X11 `Window` id cast to a pointer, `(void*)(uintptr_t)w`,
+ * of a window on the X server that $DISPLAY names (the player connects to it
+ * itself); on Android an `ANativeWindow*`. The screen takes the window's size
+ * before each frame and the preview is fitted to it anew when it changes.
+ * A window attached before is let go. Returns 1 when the window is attached,
+ * 0 when it cannot be (no window system, a bad window; see the log); the
+ * player then draws off screen. The window stays the host's: detach it
+ * before destroying it. */
+int lumek_attach_window(LumekPlayer* player, void* native_window);
+/* Back to off-screen drawing; what the window shows is left as it is. */
+void lumek_detach_window(LumekPlayer* player);
+
 #ifdef __cplusplus
 }
 #endif

@@ -161,4 +161,19 @@ void lumek_destroy(LumekPlayer* player) {
     delete player;
 }
 
+int lumek_attach_window(LumekPlayer* player, void* native_window) {
+    if (!player) return 0;
+    try {
+        player->host->AttachWindow(native_window);
+        return 1;
+    } catch (const std::exception& failure) {
+        Lumek::Log::Exception(failure);
+        return 0;
+    }
+}
+
+void lumek_detach_window(LumekPlayer* player) {
+    if (player) player->host->DetachWindow();
+}
+
 }  // extern "C"

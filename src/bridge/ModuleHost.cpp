@@ -8,6 +8,7 @@
 #include "engine/render/Screen.h"
 #include "engine/scene/SceneObject.h"
 #include "export/AvatarExport.h"
+#include "preview/AvatarPreview.h"
 
 namespace LumekAvatar {
 
@@ -56,7 +57,22 @@ void ModuleHost::Frame(float deltaSeconds) {
         _framed = true;
         _early.clear();
     }
+    if (Lumek::RenderSystem::Of(*_player).FollowWindow()) FitPreviewToScreen();
     _player->Frame(deltaSeconds);
+}
+
+void ModuleHost::AttachWindow(void* nativeWindow) { Lumek::RenderSystem::Of(*_player).AttachWindow(nativeWindow); }
+
+void ModuleHost::DetachWindow() { Lumek::RenderSystem::Of(*_player).DetachWindow(); }
+
+void ModuleHost::FitPreviewToScreen() {
+    // As the end of an initiation fits them, for a view of the screen's size.
+    for (const auto& root : _player->GetScene().Roots()) {
+        if (auto* stage = root->GetComponent<AvatarPreview>()) {
+            stage->FitScreen(0, 0);
+            stage->screenCamera->GetSceneObject().SendMessage("FitScreen");
+        }
+    }
 }
 
 void ModuleHost::SetApplicationPaused(bool paused) { _player->SetApplicationPaused(paused); }

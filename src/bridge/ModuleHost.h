@@ -43,6 +43,14 @@ public:
     void Frame(float deltaSeconds = 1.0f / 60.0f);
     void SetApplicationPaused(bool paused);
     bool UnloadRequested() const;
+    // Shows the screen in a native window (an X11 Window id, an
+    // ANativeWindow*) from the next frame on; throws Lumek::Gl::GlError when
+    // it cannot. While a window is attached the screen takes the window's
+    // size before each frame, and the preview is fitted to that size anew
+    // whenever it changes: the window is the host's view.
+    void AttachWindow(void* nativeWindow);
+    // Back to off-screen drawing; the window is left to the host.
+    void DetachWindow();
     Lumek::Player& GetPlayer() { return *_player; }
     // The scene's exporter (its progress callback is the host's to set).
     AvatarExport& Exporter();
@@ -58,6 +66,7 @@ private:
         std::optional<std::string> argument;
     };
     void Deliver(HostCall call);
+    void FitPreviewToScreen();
 
     std::unique_ptr<Lumek::Player> _player;
     Callback _callback;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/render/Camera.h"
+#include "engine/render/RenderDevice.h"
 #include "engine/render/RenderLanes.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/RenderThread.h"
@@ -44,6 +45,10 @@ std::int32_t SceneRenderPool::Render(std::span<const std::unique_ptr<Scene>> sce
                                      const std::function<void(std::int32_t)>& rendered) {
     const unsigned threads = ThreadsFor(scenes.size());
     Lumek::RenderDevice& device = Lumek::RenderSystem::Current().Device();
+    // A player moved to another device (a window attached) needs threads
+    // whose contexts share with the new one.
+    if (device.Id() != _threadsDevice) _threads.clear();
+    _threadsDevice = device.Id();
     while (_threads.size() < threads) _threads.push_back(std::make_unique<Lumek::RenderThread>(device));
     // Everything the threads draw is on the GPU before they start.
     for (const auto& scene : scenes) {

@@ -47,6 +47,7 @@ public:
 private:
     const unsigned _maxThreads;
     std::vector<std::unique_ptr<Lumek::RenderThread>> _threads;
+    std::uint64_t _threadsDevice = 0;  // the device the threads' contexts share with
 };
 
 }  // namespace LumekAvatar

@@ -1,5 +1,7 @@
 #include "engine/render/RenderDevice.h"
 
+#include <atomic>
+
 #include "engine/render/GpuSlot.h"
 #include "engine/render/gl/GlContext.h"
 #include "engine/render/gl/GlDevice.h"
@@ -7,7 +9,14 @@
 
 namespace Lumek {
 
-RenderDevice::RenderDevice() : _context(Gl::GlContext::Create()) {
+RenderDevice::RenderDevice() : RenderDevice(Gl::GlContext::Create()) {}
+
+namespace {
+std::atomic<std::uint64_t> devicesMade{0};
+}  // namespace
+
+RenderDevice::RenderDevice(std::shared_ptr<Gl::GlContext> context)
+    : _id(++devicesMade), _context(std::move(context)) {
     _device = std::make_unique<Gl::GlDevice>(_context);
     _shaders = std::make_unique<Gl::GlShaderLibrary>();
 }

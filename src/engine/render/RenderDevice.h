@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <unordered_set>
 
@@ -22,6 +23,9 @@ public:
     // Creates a headless GL ES 3 context and leaves it current. Throws
     // Gl::GlError (Gl::GlNoDisplayError without any EGL display).
     RenderDevice();
+    // A device on `context`, which must be current (as GlContext's Create
+    // functions leave it).
+    explicit RenderDevice(std::shared_ptr<Gl::GlContext> context);
     // Deletes every GPU object still made on this device, then the context.
     ~RenderDevice();
     RenderDevice(const RenderDevice&) = delete;
@@ -35,12 +39,16 @@ public:
     Gl::GlContext& Context() { return *_context; }
     Gl::GlDevice& Device() { return *_device; }
     const Gl::GlShaderLibrary& Shaders() const { return *_shaders; }
+    // Unique among every device the process makes, so that what was made for
+    // a device that is gone is told apart from a new one at the same address.
+    std::uint64_t Id() const { return _id; }
     // Textures, render targets and meshes that hold a GL object here.
     std::size_t GpuObjectCount() const { return _slots.size(); }
 
 private:
     friend class GpuSlotBase;
 
+    const std::uint64_t _id;
     std::shared_ptr<Gl::GlContext> _context;
     std::unique_ptr<Gl::GlDevice> _device;
     std::unique_ptr<Gl::GlShaderLibrary> _shaders;

@@ -5,11 +5,14 @@
 
 #include "engine/core/EngineObject.h"
 #include "engine/core/Exceptions.h"
+#include "engine/core/Log.h"
 #include "engine/core/Player.h"
 #include "engine/render/Camera.h"
 #include "engine/render/CameraPass.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/render/RenderTexture.h"
+#include "engine/render/gl/GlContext.h"
+#include "engine/render/gl/GlWindowSurface.h"
 #include "engine/scene/SceneObject.h"
 
 namespace Lumek {
@@ -36,6 +39,12 @@ RenderSystem& RenderSystem::Of(Player& player) {
 RenderSystem& RenderSystem::Current() { return Of(Player::Current()); }
 
 void RenderSystem::Render(Player& player) {
+    FollowWindow();
+    DrawCameras(player);
+    Present();
+}
+
+void RenderSystem::DrawCameras(Player& player) {
     std::vector<Camera*> cameras;
     for (const auto& root : player.GetScene().Roots())
         for (Camera* camera : root->GetComponentsInChildren<Camera>())
@@ -73,6 +82,41 @@ void RenderSystem::SetActiveTarget(RenderTexture* target) {
     auto owned = std::static_pointer_cast<RenderTexture>(target->weak_from_this().lock());
     if (!owned) throw ArgumentException("Only a render texture owned by a shared_ptr can be made active");
     _active = owned;
+}
+
+void RenderSystem::AttachWindow(void* nativeWindow) {
+    _window.reset();
+    if (!_device || !_device->Context().CanPresent()) {
+        auto context = Gl::GlContext::CreatePresenting();  // leaves itself current
+        if (_device) {
+            // The old device deletes its GL objects in its own context.
+            _device->Context().MakeCurrent();
+            _device.reset();
+        }
+        context->MakeCurrent();
+        _device = std::make_unique<RenderDevice>(std::move(context));
+    }
+    _window = std::make_unique<Gl::GlWindowSurface>(_device->Context(), nativeWindow);
+}
+
+void RenderSystem::DetachWindow() { _window.reset(); }
+
+bool RenderSystem::FollowWindow() {
+    if (!_window) return false;
+    const auto size = _window->CurrentSize();
+    if (size.width < 1 || size.height < 1) return false;
+    if (size.width == _screen->width() && size.height == _screen->height()) return false;
+    SetScreenSize(size.width, size.height);
+    return true;
+}
+
+void RenderSystem::Present() {
+    if (!_window) return;
+    RenderDevice& device = Device();
+    device.MakeCurrent();
+    if (_window->Present(_screen->GpuTarget(device))) return;
+    Log::Warning("Screen: the window is gone; the screen is drawn off screen from now on");
+    _window.reset();
 }
 
 void RenderSystem::SetScreenSize(int width, int height) {

@@ -5,6 +5,10 @@
 
 namespace Lumek {
 
+namespace Gl {
+class GlWindowSurface;
+}
+
 class Camera;
 class Player;
 class RenderDevice;
@@ -24,7 +28,8 @@ public:
     static RenderSystem& Current();
 
     // Draws every enabled camera on an active object in the scene, lowest
-    // depth first (cameras of equal depth in scene order).
+    // depth first (cameras of equal depth in scene order); with a window
+    // attached, first follows its size and at the end presents the screen.
     void Render(Player& player) override;
     // Draws one camera into its target: clears it as the camera says, then
     // draws every enabled renderer on an active object, opaque ones first.
@@ -39,10 +44,28 @@ public:
     void SetScreenSize(int width, int height);
     bool fullScreen = true;
 
+    // Shows the screen in `nativeWindow` (an X11 Window id, an
+    // ANativeWindow*) at the end of every frame, instead of any window
+    // attached before. A device made headless moves to the window system's
+    // display first: its GPU objects are made again at their next use, from
+    // their pictures and meshes; render textures start cleared. Throws
+    // Gl::GlError when the window cannot be presented into.
+    void AttachWindow(void* nativeWindow);
+    // Back to off screen; the window itself is left to its host.
+    void DetachWindow();
+    bool HasWindow() const { return _window != nullptr; }
+    // Gives the screen the attached window's size when the two differ; true
+    // when it did (what the screen showed is gone then).
+    bool FollowWindow();
+
 private:
+    void DrawCameras(Player& player);
+    void Present();
+
     Player& _player;
-    // Declared before the screen, so the screen's GPU target goes first.
+    // Declared before the window and the screen, so their GPU side goes first.
     std::unique_ptr<RenderDevice> _device;
+    std::unique_ptr<Gl::GlWindowSurface> _window;
     std::shared_ptr<RenderTexture> _screen;
     std::weak_ptr<RenderTexture> _active;
 };

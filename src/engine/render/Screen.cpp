@@ -25,4 +25,12 @@ Image Screen::CaptureScreen() {
     return picture;
 }
 
+void Screen::AttachWindow(void* nativeWindow) { RenderSystem::Current().AttachWindow(nativeWindow); }
+
+void Screen::DetachWindow() { RenderSystem::Current().DetachWindow(); }
+
+bool Screen::HasWindow() { return RenderSystem::Current().HasWindow(); }
+
+bool Screen::FollowWindow() { return RenderSystem::Current().FollowWindow(); }
+
 }  // namespace Lumek

@@ -17,6 +17,16 @@ public:
     static void SetResolution(int width, int height);
     // What the screen shows, top row first.
     static Image CaptureScreen();
+
+    // Window output (RenderSystem::AttachWindow): the screen is presented
+    // into the native window at the end of every frame and takes the
+    // window's size at the start of every frame.
+    static void AttachWindow(void* nativeWindow);
+    static void DetachWindow();
+    static bool HasWindow();
+    // Takes the window's size now, before the frame; true when the size
+    // changed, so a host can lay its scene out anew for it.
+    static bool FollowWindow();
 };
 
 }  // namespace Lumek

@@ -54,6 +54,32 @@ EGLDisplay OpenSurfaceless(std::string& failure) {
     return failure.empty() ? display : EGL_NO_DISPLAY;
 }
 
+#if defined(__ANDROID__)
+constexpr const char* WindowSystem = "Android";
+#else
+constexpr const char* WindowSystem = "X11";
+#endif
+
+// The window system's display. On X11, EGL opens its own connection to the
+// server that $DISPLAY names; a window of any client of that server can then
+// be presented into.
+EGLDisplay OpenWindowSystem(std::string& failure) {
+#if defined(__ANDROID__)
+    EGLDisplay display = eglGetDisplay(EGL_DEFAULT_DISPLAY);
+    failure = Initialise(display, "Android default display");
+#else
+    const char* client = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
+    if (!HasExtension(client, "EGL_KHR_platform_x11") && !HasExtension(client, "EGL_EXT_platform_x11")) {
+        failure = "X11 platform: not offered by this EGL";
+        return EGL_NO_DISPLAY;
+    }
+    EGLDisplay display = eglGetPlatformDisplay(EGL_PLATFORM_X11_KHR, EGL_DEFAULT_DISPLAY, nullptr);
+    failure = Initialise(display, "X11 platform");
+    if (!failure.empty()) failure += " (is DISPLAY set to a running X server?)";
+#endif
+    return failure.empty() ? display : EGL_NO_DISPLAY;
+}
+
 EGLDisplay OpenDefault(std::string& failure) {
     EGLDisplay display = eglGetDisplay(EGL_DEFAULT_DISPLAY);
     failure = Initialise(display, "default display");
@@ -82,19 +108,22 @@ std::string EglErrorText(int code) {
     return text;
 }
 
+namespace {
+std::mutex acquireMutex;
+}  // namespace
+
 std::shared_ptr<EglDisplay> EglDisplay::Acquire() {
-    static std::mutex mutex;
     static std::weak_ptr<EglDisplay> shared;
-    std::lock_guard lock(mutex);
+    std::lock_guard lock(acquireMutex);
     if (auto existing = shared.lock()) return existing;
 
     std::string surfacelessFailure;
     std::string defaultFailure;
     std::shared_ptr<EglDisplay> display;
     if (EGLDisplay handle = OpenSurfaceless(surfacelessFailure); handle != EGL_NO_DISPLAY) {
-        display.reset(new EglDisplay(handle, "surfaceless"));
+        display.reset(new EglDisplay(handle, "surfaceless", false));
     } else if (EGLDisplay fallback = OpenDefault(defaultFailure); fallback != EGL_NO_DISPLAY) {
-        display.reset(new EglDisplay(fallback, "default"));
+        display.reset(new EglDisplay(fallback, "default", false));
     } else {
         throw GlNoDisplayError("No EGL display for GL ES 3 rendering (" + surfacelessFailure + "; " +
                                defaultFailure + ")");
@@ -103,7 +132,21 @@ std::shared_ptr<EglDisplay> EglDisplay::Acquire() {
     return display;
 }
 
-EglDisplay::EglDisplay(void* handle, std::string platform) : _handle(handle), _platform(std::move(platform)) {
+std::shared_ptr<EglDisplay> EglDisplay::AcquireWindowSystem() {
+    static std::weak_ptr<EglDisplay> shared;
+    std::lock_guard lock(acquireMutex);
+    if (auto existing = shared.lock()) return existing;
+
+    std::string failure;
+    EGLDisplay handle = OpenWindowSystem(failure);
+    if (handle == EGL_NO_DISPLAY) throw GlNoDisplayError("No EGL display for windows (" + failure + ")");
+    std::shared_ptr<EglDisplay> display(new EglDisplay(handle, WindowSystem, true));
+    shared = display;
+    return display;
+}
+
+EglDisplay::EglDisplay(void* handle, std::string platform, bool canPresent)
+    : _handle(handle), _platform(std::move(platform)), _canPresent(canPresent) {
     const char* extensions = eglQueryString(_handle, EGL_EXTENSIONS);
     _configlessAndSurfaceless =
         (HasExtension(extensions, "EGL_KHR_no_config_context") ||

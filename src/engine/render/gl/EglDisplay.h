@@ -14,6 +14,12 @@ public:
     // Throws GlNoDisplayError when neither the surfaceless platform nor the
     // default display can be initialised.
     static std::shared_ptr<EglDisplay> Acquire();
+    // The display of the window system that native windows belong to, the
+    // one a context must be made on to present into a window: X11's on Linux
+    // (EGL connects to the server that $DISPLAY names itself), the default
+    // display on Android. Shared like the headless one. Throws
+    // GlNoDisplayError when it cannot be initialised.
+    static std::shared_ptr<EglDisplay> AcquireWindowSystem();
 
     ~EglDisplay();
     EglDisplay(const EglDisplay&) = delete;
@@ -24,15 +30,18 @@ public:
     // Contexts can be made without a config and current without a surface;
     // otherwise a context needs a config and a small pbuffer to be current.
     bool ConfiglessAndSurfaceless() const { return _configlessAndSurfaceless; }
-    // "surfaceless" or "default", for messages.
+    // Window surfaces can be made on it (AcquireWindowSystem's display).
+    bool CanPresent() const { return _canPresent; }
+    // "surfaceless", "default" or "X11", for messages.
     const std::string& Platform() const { return _platform; }
 
 private:
-    EglDisplay(void* handle, std::string platform);
+    EglDisplay(void* handle, std::string platform, bool canPresent);
 
     void* _handle;
     std::string _platform;
     bool _configlessAndSurfaceless;
+    bool _canPresent;
 };
 
 // The text of an EGL error code, for messages ("EGL_BAD_MATCH (0x3009)").

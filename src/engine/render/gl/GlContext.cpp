@@ -38,7 +38,21 @@ EGLConfig ChoosePbufferConfig(EGLDisplay display) {
 }  // namespace
 
 std::shared_ptr<GlContext> GlContext::Create(const GlContext* shareWith) {
-    std::shared_ptr<EglDisplay> display = EglDisplay::Acquire();
+    // A context sharing objects must live on the display of the one it shares with.
+    return CreateOn(shareWith != nullptr ? shareWith->_display : EglDisplay::Acquire(), shareWith);
+}
+
+std::shared_ptr<GlContext> GlContext::CreatePresenting() {
+    std::shared_ptr<EglDisplay> display = EglDisplay::AcquireWindowSystem();
+    // Configless, so that one context can be current with any window's surface.
+    if (!display->ConfiglessAndSurfaceless()) {
+        throw GlError("No GL ES 3 context for windows: the " + display->Platform() +
+                      " EGL display cannot make a context without a config current without a surface");
+    }
+    return CreateOn(std::move(display), nullptr);
+}
+
+std::shared_ptr<GlContext> GlContext::CreateOn(std::shared_ptr<EglDisplay> display, const GlContext* shareWith) {
     EGLDisplay handle = display->Handle();
     if (eglBindAPI(EGL_OPENGL_ES_API) != EGL_TRUE) {
         throw GlError("No GL ES 3 context: the " + display->Platform() + " EGL display does not offer GL ES");
@@ -93,6 +107,8 @@ GlContext::~GlContext() {
     if (_surface != EGL_NO_SURFACE) eglDestroySurface(handle, _surface);
     eglDestroyContext(handle, _context);
 }
+
+bool GlContext::CanPresent() const { return _display->CanPresent(); }
 
 void GlContext::MakeCurrent() {
     if (eglMakeCurrent(_display->Handle(), _surface, _surface, _context) != EGL_TRUE) {

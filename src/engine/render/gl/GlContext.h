@@ -15,10 +15,16 @@ public:
     // default display with a small pbuffer) and makes a GL ES 3 context
     // current. Throws GlNoDisplayError when no display exists, GlError when a
     // display exists but gives no GL ES 3 context. With `shareWith`, the new
-    // context shares its textures, buffers and programs (not its vertex
-    // arrays or framebuffers), so another thread can draw what that context
-    // uploaded.
+    // context lives on its display and shares its textures, buffers and
+    // programs (not its vertex arrays or framebuffers), so another thread can
+    // draw what that context uploaded.
     static std::shared_ptr<GlContext> Create(const GlContext* shareWith = nullptr);
+    // A context on the window system's display (EglDisplay::
+    // AcquireWindowSystem), able to present into native windows and current
+    // without a surface otherwise. Throws GlNoDisplayError without a window
+    // system, GlError when its display cannot make a context without a
+    // config and a surface.
+    static std::shared_ptr<GlContext> CreatePresenting();
 
     ~GlContext();
     GlContext(const GlContext&) = delete;
@@ -38,6 +44,11 @@ public:
     // Waits until every command given on this context (which must be
     // current) has run, so contexts sharing its objects see them complete.
     void Finish();
+    // Window surfaces can be made for this context (see GlWindowSurface).
+    bool CanPresent() const;
+    // The EGLContext and its display, for the GL layer's own EGL calls.
+    void* Handle() const { return _context; }
+    const EglDisplay& GetDisplay() const { return *_display; }
     // The most samples a multisampled render target can have.
     int MaxSamples() const { return _maxSamples; }
     // GL_RENDERER, e.g. "llvmpipe (LLVM 15.0.6, 256 bits)".
@@ -46,6 +57,7 @@ public:
     std::string Version() const { return _version; }
 
 private:
+    static std::shared_ptr<GlContext> CreateOn(std::shared_ptr<EglDisplay> display, const GlContext* shareWith);
     GlContext(std::shared_ptr<EglDisplay> display, void* context, void* surface);
 
     std::shared_ptr<EglDisplay> _display;

@@ -36,6 +36,9 @@ public:
     // texture, so a panel with glTF-style UVs shows the target upright.
     // Resolve after drawing before sampling it.
     GlId ColorTexture() const { return _colorTexture; }
+    // The single-sample framebuffer around ColorTexture(), a source for
+    // blits once resolved.
+    GlId ResolvedFramebuffer() const { return _resolveFramebuffer; }
     int Width() const { return _width; }
     int Height() const { return _height; }
     // The samples per pixel the driver gave: 1 without multisampling,
