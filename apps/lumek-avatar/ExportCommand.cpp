@@ -14,7 +14,6 @@
 #include "CliCommand.h"
 #include "ModuleHostSetup.h"
 #include "engine/platform/Files.h"
-#include "engine/scene/SceneObject.h"
 #include "export/AvatarExport.h"
 
 namespace LumekCli {
@@ -52,12 +51,6 @@ private:
     int _lines = 0;
 };
 
-LumekAvatar::AvatarExport& Exporter(LumekAvatar::ModuleHost& host) {
-    for (const auto& root : host.GetPlayer().GetScene().Roots())
-        if (auto* exporter = root->GetComponent<LumekAvatar::AvatarExport>()) return *exporter;
-    throw std::runtime_error("the module's scene has no exporter");
-}
-
 // The request as the bridge gets it: bound to a host class, and with its
 // frame folder made (the module writes files, not folders).
 std::string PrepareRequest(const std::string& path) {
@@ -91,7 +84,7 @@ int Export(const std::vector<std::string>& args) {
         if (method == "onErrorMessage") error = argument.value_or("");
     });
     ProgressBar bar;
-    if (isatty(STDERR_FILENO)) Exporter(*host).onProgress = [&](const auto& progress) { bar.Draw(progress); };
+    if (isatty(STDERR_FILENO)) host->Exporter().onProgress = [&](const auto& progress) { bar.Draw(progress); };
 
     host->Command("ExportAvatar", request);
     for (int frame = 0; frame < MaxFrames && !result; ++frame) host->Frame(FrameSeconds);

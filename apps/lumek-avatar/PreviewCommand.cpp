@@ -9,7 +9,6 @@
 #include "ModuleHostSetup.h"
 #include "engine/image/PngEncoder.h"
 #include "engine/platform/Files.h"
-#include "engine/render/Screen.h"
 
 namespace LumekCli {
 namespace {
@@ -36,7 +35,7 @@ int Preview(const std::vector<std::string>& args) {
     if (!initiated)
         throw std::runtime_error("no onInitiated: the initiation of " + documentPath + " failed (see the log)");
 
-    const Lumek::Image screen = Lumek::Screen::CaptureScreen();
+    const Lumek::Image screen = host->ReadScreen();
     Lumek::Files::WriteAllBytesAtomic(*out, Lumek::PngEncoder().Encode(screen));
     std::printf("%s: %dx%d\n", out->c_str(), screen.width, screen.height);
     return 0;

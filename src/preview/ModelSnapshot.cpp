@@ -10,6 +10,7 @@
 #include "engine/assets/ModelImporter.h"
 #include "engine/core/Exceptions.h"
 #include "engine/core/Player.h"
+#include "engine/image/Unpremultiply.h"
 #include "engine/render/Bounds.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
@@ -87,17 +88,6 @@ void AimAt(Lumek::Camera& camera, const Lumek::Bounds& bounds, float aspect) {
     camera.farClipPlane = (distance + half.z) * 2.0f;
 }
 
-// Read-back gives colour premultiplied by coverage over the transparent
-// clear; PNG wants straight alpha.
-void Unpremultiply(Lumek::Image& picture) {
-    for (std::size_t i = 0; i + 3 < picture.rgba.size(); i += 4) {
-        const int alpha = picture.rgba[i + 3];
-        if (alpha == 0 || alpha == 255) continue;
-        for (int c = 0; c < 3; ++c)
-            picture.rgba[i + c] = static_cast<std::uint8_t>(std::min(255, (picture.rgba[i + c] * 255 + alpha / 2) / alpha));
-    }
-}
-
 }  // namespace
 
 Lumek::Image ModelSnapshot::Render(std::span<const std::uint8_t> bytes, const std::string& name,
@@ -128,7 +118,7 @@ Lumek::Image ModelSnapshot::Render(std::span<const std::uint8_t> bytes, const st
     picture.ReadPixels(0, 0, options.width, options.height, 0, 0);
     Lumek::RenderTexture::SetActive(nullptr);
     Lumek::Image result = picture.Pixels();
-    Unpremultiply(result);
+    Lumek::Unpremultiply(result);
     return result;
 }
 

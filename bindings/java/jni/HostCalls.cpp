@@ -4,6 +4,7 @@
 #include "JavaLog.h"
 #include "JavaText.h"
 #include "Jdk.h"
+#include "lumek_avatar.h"
 
 namespace LumekJni {
 namespace {
@@ -54,7 +55,7 @@ void HostCalls::Call(const char* className, const char* method, const char* argu
     if (jthrowable failure = env->ExceptionOccurred()) {
         env->ExceptionClear();
         const std::string call = std::string(className) + "." + method + (argument ? "(String)" : "()");
-        JavaLog::Write(LogException,
+        JavaLog::Write(LUMEK_LOG_EXCEPTION,
                        "Host call " + call + (invoked ? " threw " : " failed: ") + DescribeThrowable(env.get(), failure));
     }
     env->PopLocalFrame(nullptr);

@@ -4,7 +4,7 @@
 #include <mutex>
 
 #include "AttachedEnv.h"
-#include "CApi.h"
+#include "lumek_avatar.h"
 #include "JavaText.h"
 #include "Jdk.h"
 
@@ -27,11 +27,11 @@ thread_local JavaLog::Capture* t_capture = nullptr;
 
 const char* LevelName(int level) {
     switch (level) {
-        case LogError: return "Error";
-        case LogAssertion: return "Assert";
-        case LogWarning: return "Warning";
-        case LogInformation: return "Info";
-        case LogException: return "Exception";
+        case LUMEK_LOG_ERROR: return "Error";
+        case LUMEK_LOG_ASSERT: return "Assert";
+        case LUMEK_LOG_WARNING: return "Warning";
+        case LUMEK_LOG_INFO: return "Info";
+        case LUMEK_LOG_EXCEPTION: return "Exception";
         default: return "?";
     }
 }
@@ -57,7 +57,7 @@ void JavaLog::SetListener(JNIEnv* env, jobject listener) {
 }
 
 void JavaLog::Write(int level, std::string_view message) {
-    if (t_capture && (level == LogError || level == LogException)) t_capture->_reason = message;
+    if (t_capture && (level == LUMEK_LOG_ERROR || level == LUMEK_LOG_EXCEPTION)) t_capture->_reason = message;
     AttachedEnv env(Jdk::Get().vm);
     if (!env) {
         WriteToStandardError(level, message);

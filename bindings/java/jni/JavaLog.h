@@ -6,9 +6,6 @@
 
 namespace LumekJni {
 
-// Levels of the player's log lines, as LogListener names them.
-enum LogLevel : int { LogError = 0, LogAssertion = 1, LogWarning = 2, LogInformation = 3, LogException = 4 };
-
 // The Java side of the player's log: lines go to the LogListener set with
 // LumekPlayer.setLogListener, or to standard error while there is none. The
 // glue's own reports (host calls that failed) take the same way.
@@ -17,6 +14,7 @@ public:
     // Routes the player's log here; once, when the library is loaded.
     static void Install();
     static void SetListener(JNIEnv* env, jobject listener);
+    // A line at one of the LUMEK_LOG_* levels.
     static void Write(int level, std::string_view message);
 
     // Keeps the last error or exception line this thread writes while the

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "CApi.h"
 #include "HostCalls.h"
 #include "JavaLog.h"
 #include "JavaText.h"
 #include "Jdk.h"
+#include "lumek_avatar.h"
 
 using namespace LumekJni;
 
@@ -43,8 +43,8 @@ JNIEXPORT jlong JNICALL Java_com_lumek_avatar_LumekPlayer_nativeCreate(JNIEnv* e
     JavaLog::Capture capture;
     LumekPlayer* player = lumek_create(screenWidth, screenHeight);
     if (!player) {
-        ThrowIllegalState(env, "No player could be made: " +
-                                   (capture.Reason().empty() ? std::string("see the log") : capture.Reason()));
+        // The player says why in an exception report.
+        ThrowIllegalState(env, capture.Reason().empty() ? "No player could be made (see the log)" : capture.Reason());
         return 0;
     }
     auto* javaPlayer = new JavaPlayer{player, HostCalls(env, hostLoader)};
@@ -74,7 +74,7 @@ JNIEXPORT jboolean JNICALL Java_com_lumek_avatar_LumekPlayer_nativeUnloadRequest
 JNIEXPORT void JNICALL Java_com_lumek_avatar_LumekPlayer_nativeReadScreen(JNIEnv* env, jclass, jlong handle,
                                                                           jbyteArray rgba, jint width, jint height) {
     std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
-    if (!lumek_read_screen(FromHandle(handle)->player, pixels.data(), width, height)) {
+    if (lumek_read_screen(FromHandle(handle)->player, pixels.data(), width, height) != 0) {
         ThrowIllegalState(env, "The screen could not be read (see the log)");
         return;
     }

@@ -14,7 +14,7 @@ foreach(case IN LISTS cases)
     " [=[-Dlumek.test.loaderHostJar=${LOADER_HOST_JAR}]=]"
     " -cp [=[${CLASSPATH}]=] com.example.SessionTests ${case} [=[${SAMPLE_DIR}]=] [=[${SCRATCH_DIR}/${case}]=])\n"
     "set_tests_properties([=[java.${case}]=] PROPERTIES FIXTURES_REQUIRED java_sample"
-    " ENVIRONMENT [=[LUMEK_BUILTIN_DIR=${BUILTIN_DIR};LC_ALL=C.UTF-8]=]"
+    " ENVIRONMENT LC_ALL=C.UTF-8"
     " FAIL_REGULAR_EXPRESSION [=[WARNING;FATAL ERROR]=])\n")
 endforeach()
 file(WRITE ${OUTPUT} "${content}")

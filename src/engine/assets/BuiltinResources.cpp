@@ -1,15 +1,13 @@
 #include "engine/assets/BuiltinResources.h"
 
 #include <cstdlib>
-#include <filesystem>
 #include <map>
 
 #include "engine/assets/GltfReader.h"
-#include "engine/assets/ModelError.h"
 #include "engine/assets/ImportedModel.h"
+#include "engine/assets/ModelError.h"
 #include "engine/assets/ModelImporter.h"
 #include "engine/core/Exceptions.h"
-#include "engine/platform/ExecutablePath.h"
 #include "engine/platform/Files.h"
 
 namespace Lumek {
@@ -21,8 +19,14 @@ std::string& SetDirectoryValue() {
     return directory;
 }
 
-// Keyed by file, so that pointing the player at another directory imports
-// that directory's files rather than handing out the earlier ones.
+std::map<std::string, std::span<const std::uint8_t>>& Embedded() {
+    static std::map<std::string, std::span<const std::uint8_t>> embedded;
+    return embedded;
+}
+
+// Keyed by file (compiled-in ones by "builtin:" and their name), so that
+// pointing the player at another directory imports that directory's files
+// rather than handing out the earlier ones.
 std::map<std::string, ImportedModel>& Imported() {
     static std::map<std::string, ImportedModel> imported;
     return imported;
@@ -30,26 +34,38 @@ std::map<std::string, ImportedModel>& Imported() {
 
 }  // namespace
 
+void BuiltinResources::Embed(const std::string& fileName, std::span<const std::uint8_t> bytes) {
+    Embedded()[fileName] = bytes;
+}
+
 void BuiltinResources::SetDirectory(std::string directory) { SetDirectoryValue() = std::move(directory); }
 
 std::string BuiltinResources::Directory() {
     if (!SetDirectoryValue().empty()) return SetDirectoryValue();
     if (const char* fromEnvironment = std::getenv("LUMEK_BUILTIN_DIR"); fromEnvironment && *fromEnvironment)
         return fromEnvironment;
-    const std::string executable = Platform::ExecutablePath();
-    if (executable.empty()) return {};
-    return (std::filesystem::path(executable).parent_path() / ".." / "share" / "lumek-avatar" / "builtin")
-        .lexically_normal()
-        .string();
+    return {};
 }
 
 std::shared_ptr<SceneObject> BuiltinResources::LoadSceneObject(const std::string& path) {
     const std::string directory = Directory();
-    const std::string file = Files::Combine(directory, path + ".glb");
+    const std::string fileName = path + ".glb";
+    const std::string file = directory.empty() ? "builtin:" + fileName : Files::Combine(directory, fileName);
     if (auto found = Imported().find(file); found != Imported().end()) return found->second.root;
-    if (directory.empty() || !Files::Exists(file))
-        throw FileNotFoundException("The built-in resource " + path + " is missing: no file " + file);
-    const auto bytes = Files::ReadAllBytes(file);
+    std::vector<std::uint8_t> read;
+    std::span<const std::uint8_t> bytes;
+    if (directory.empty()) {
+        const auto embedded = Embedded().find(fileName);
+        if (embedded == Embedded().end())
+            throw FileNotFoundException("The built-in resource " + path +
+                                        " is missing: it is not compiled in and LUMEK_BUILTIN_DIR is not set");
+        bytes = embedded->second;
+    } else {
+        if (!Files::Exists(file))
+            throw FileNotFoundException("The built-in resource " + path + " is missing: no file " + file);
+        read = Files::ReadAllBytes(file);
+        bytes = read;
+    }
     try {
         ImportedModel model = ModelImporter::Import(ReadGltf(bytes, file), path);
         return Imported().emplace(file, std::move(model)).first->second.root;

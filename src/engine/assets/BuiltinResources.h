@@ -1,15 +1,17 @@
 #pragma once
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
 namespace Lumek {
 
 class SceneObject;
 
-// Resources that ship with the player as files beside it: "prefab/bone" is
-// the model file <dir>/prefab/bone.glb. The directory is, in this order, the
-// one given to SetDirectory, the environment variable LUMEK_BUILTIN_DIR, or
-// <directory of the executable>/../share/lumek-avatar/builtin.
+// Resources that ship with the player: "prefab/bone" is the model file
+// "prefab/bone.glb". They are compiled into the library (see Embed); a
+// directory, the one given to SetDirectory or else the environment variable
+// LUMEK_BUILTIN_DIR, overrides them with the files <dir>/prefab/bone.glb.
 class BuiltinResources {
 public:
     // The scene template of the model at `path`, imported on first request
@@ -18,9 +20,15 @@ public:
     // when it is missing, FormatException when it is no model.
     static std::shared_ptr<SceneObject> LoadSceneObject(const std::string& path);
 
-    // Overrides the search; an empty directory restores it.
+    // Registers the compiled-in bytes of the file `fileName` ("prefab/bone.glb");
+    // the bytes must outlive the process's use of them (static storage).
+    static void Embed(const std::string& fileName, std::span<const std::uint8_t> bytes);
+
+    // Overrides the compiled-in resources with a directory; an empty one
+    // restores them (unless LUMEK_BUILTIN_DIR is set).
     static void SetDirectory(std::string directory);
-    // The directory in use now (empty when none can be found).
+    // The overriding directory in use now, empty when the compiled-in
+    // resources serve.
     static std::string Directory();
 };
 

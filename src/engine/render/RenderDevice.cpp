@@ -7,21 +7,9 @@
 
 namespace Lumek {
 
-namespace {
-// The device whose context is current on this thread, so that switching is
-// only asked of EGL when it changes.
-thread_local RenderDevice* current = nullptr;
-}  // namespace
-
 RenderDevice::RenderDevice() : _context(Gl::GlContext::Create()) {
-    current = this;  // Create leaves the new context current
-    try {
-        _device = std::make_unique<Gl::GlDevice>(_context);
-        _shaders = std::make_unique<Gl::GlShaderLibrary>();
-    } catch (...) {
-        current = nullptr;
-        throw;
-    }
+    _device = std::make_unique<Gl::GlDevice>(_context);
+    _shaders = std::make_unique<Gl::GlShaderLibrary>();
 }
 
 RenderDevice::~RenderDevice() {
@@ -34,13 +22,12 @@ RenderDevice::~RenderDevice() {
     _shaders.reset();
     _device.reset();
     _context.reset();
-    current = nullptr;
 }
 
+// EGL is asked every time rather than trusting a note of our own: a host
+// application may make its context current between any two of our calls.
 void RenderDevice::MakeCurrent() {
-    if (current == this) return;
-    _context->MakeCurrent();
-    current = this;
+    if (!_context->IsCurrent()) _context->MakeCurrent();
 }
 
 }  // namespace Lumek

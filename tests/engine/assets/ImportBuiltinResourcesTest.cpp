@@ -8,7 +8,6 @@
 #include "ImportFixture.h"
 #include "engine/assets/BuiltinResources.h"
 #include "engine/core/Exceptions.h"
-#include "engine/platform/ExecutablePath.h"
 #include "engine/platform/Files.h"
 #include "engine/scene/SceneObject.h"
 
@@ -80,17 +79,34 @@ TEST_F(BuiltinResourcesTest, AMissingResourceNamesItsFile) {
     }
 }
 
-TEST_F(BuiltinResourcesTest, TheDirectoryIsTheSettingThenTheEnvironmentThenBesideTheExecutable) {
+TEST_F(BuiltinResourcesTest, TheDirectoryIsTheSettingThenTheEnvironment) {
     ::setenv("LUMEK_BUILTIN_DIR", "/from/environment", 1);
     BuiltinResources::SetDirectory("/from/setting");
     EXPECT_EQ(BuiltinResources::Directory(), "/from/setting");
     BuiltinResources::SetDirectory("");
     EXPECT_EQ(BuiltinResources::Directory(), "/from/environment");
     ::unsetenv("LUMEK_BUILTIN_DIR");
-    const fs::path executable = Platform::ExecutablePath();
-    ASSERT_EQ(executable.filename(), "test_engine_assets");
-    EXPECT_EQ(fs::path(BuiltinResources::Directory()),
-              (executable.parent_path().parent_path() / "share" / "lumek-avatar" / "builtin"));
+    EXPECT_EQ(BuiltinResources::Directory(), "");
+}
+
+// Without a directory the compiled-in bytes serve; a directory overrides them
+// and clearing it brings them back.
+TEST_F(BuiltinResourcesTest, CompiledInResourcesServeUnlessADirectoryOverridesThem) {
+    ::unsetenv("LUMEK_BUILTIN_DIR");
+    Testing::ImportFixture fixture;
+    fixture.AddNode("compiled-in");
+    static const std::vector<std::uint8_t> glb = fixture.Glb();
+    BuiltinResources::Embed("prefab/embedded.glb", glb);
+    const auto embedded = BuiltinResources::LoadSceneObject("prefab/embedded");
+    EXPECT_EQ(embedded->Name(), "compiled-in");
+
+    BuiltinDirectory directory("on-disk");
+    fs::copy_file(directory.path / "prefab" / "bone.glb", directory.path / "prefab" / "embedded.glb");
+    BuiltinResources::SetDirectory(directory.path.string());
+    EXPECT_EQ(BuiltinResources::LoadSceneObject("prefab/embedded")->Name(), "on-disk");
+    BuiltinResources::SetDirectory("");
+    EXPECT_EQ(BuiltinResources::LoadSceneObject("prefab/embedded"), embedded);
+    EXPECT_THROW(BuiltinResources::LoadSceneObject("prefab/not-compiled-in"), FileNotFoundException);
 }
 
 }  // namespace

@@ -86,7 +86,7 @@ GlContext::GlContext(std::shared_ptr<EglDisplay> display, void* context, void* s
 GlContext::~GlContext() {
     EGLDisplay handle = _display->Handle();
     // Release only our own context: another player's may be current on this thread.
-    if (eglGetCurrentContext() == _context) {
+    if (IsCurrent()) {
         eglMakeCurrent(handle, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     }
     if (_surface != EGL_NO_SURFACE) eglDestroySurface(handle, _surface);
@@ -99,5 +99,7 @@ void GlContext::MakeCurrent() {
                       EglErrorText(eglGetError()));
     }
 }
+
+bool GlContext::IsCurrent() const { return eglGetCurrentContext() == _context; }
 
 }  // namespace Lumek::Gl

@@ -23,6 +23,9 @@ public:
 
     // Makes this context current on the calling thread.
     void MakeCurrent();
+    // Asks EGL whether this context is current on the calling thread; a host
+    // application may have made its own current since we last did.
+    bool IsCurrent() const;
     // The most samples a multisampled render target can have.
     int MaxSamples() const { return _maxSamples; }
     // GL_RENDERER, e.g. "llvmpipe (LLVM 15.0.6, 256 bits)".

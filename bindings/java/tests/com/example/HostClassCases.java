@@ -5,38 +5,53 @@ import java.net.URL;
 import java.net.URLClassLoader;
 import java.nio.file.Path;
 import java.nio.file.Paths;
+import java.util.Arrays;
 import java.util.Collections;
+import java.util.List;
 
 /** How host classes are found, and how the failures of their calls are reported while the session goes on. */
 final class HostClassCases {
     private HostClassCases() {}
 
-    private static final String[][] Faults = {
-        {"com.example.ThrowingHost",
-            "Host call com.example.ThrowingHost.onInitiated() threw java.lang.IllegalStateException: the host refuses onInitiated"},
-        {"com.example.ReentrantHost",
-            "Host call com.example.ReentrantHost.onInitiated() threw java.lang.IllegalStateException:"
-                + " The LumekPlayer was called from inside one of its own host calls"},
-        {"com.example.PartialHost",
-            "Host call com.example.PartialHost.onInitiated() failed: java.lang.NoSuchMethodError"},
-        {"com.example.NoSuchHost",
-            "Host call com.example.NoSuchHost.onInitiated() failed: java.lang.ClassNotFoundException: com.example.NoSuchHost"},
+    private static final class Fault {
+        final String reflection;
+        final String report;
+        final List<HostCall> heard;
+
+        Fault(String reflection, String report, HostCall... heard) {
+            this.reflection = reflection;
+            this.report = report;
+            this.heard = Arrays.asList(heard);
+        }
+    }
+
+    private static final Fault[] Faults = {
+        new Fault("com.example.ThrowingHost",
+                "Host call com.example.ThrowingHost.onInitiated() threw java.lang.IllegalStateException: the host refuses onInitiated"),
+        new Fault("com.example.ReentrantHost",
+                "Host call com.example.ReentrantHost.onInitiated() threw java.lang.IllegalStateException:"
+                        + " LumekPlayer.close was called from inside one of the player's own host calls",
+                new HostCall("onSetAvatarAnimation", null)),
+        new Fault("com.example.PartialHost",
+                "Host call com.example.PartialHost.onInitiated() failed: java.lang.NoSuchMethodError"),
+        new Fault("com.example.NoSuchHost",
+                "Host call com.example.NoSuchHost.onInitiated() failed: java.lang.ClassNotFoundException: com.example.NoSuchHost"),
     };
 
-    /** A host method that throws or calls the player back, a missing method, a missing class. */
+    /**
+     * A host method that throws, one that calls the player back, a missing method, a missing class:
+     * each is reported once and the next host class bound answers.
+     */
     static void hostFaults(Path resources, Path scratch) {
         try (Session session = new Session(resources)) {
             ReentrantHost.player = session.player;
-            for (String[] fault : Faults) {
-                String reflection = fault[0];
-                String report = fault[1];
-                session.player.sendCommand("Initiate", session.configuration(reflection));
-                String reported = session.awaitReport(report);
-                Check.equal(Collections.singletonList(reported), session.reports(), "the reports of " + reflection);
-                Check.equal(Collections.<HostCall>emptyList(), Host.take(), "what com.example.Host heard");
-                // The player is still whole and answers the next host class it binds.
+            for (Fault fault : Faults) {
+                session.player.sendCommand("Initiate", session.configuration(fault.reflection));
+                String reported = session.awaitReport(fault.report);
+                Check.equal(Collections.singletonList(reported), session.reports(), "the reports of " + fault.reflection);
+                Check.equal(fault.heard, Host.take(), "what com.example.Host heard through " + fault.reflection);
                 session.initiate();
-                Check.equal(Collections.singletonList(reported), session.reports(), "the reports after " + reflection);
+                Check.equal(Collections.singletonList(reported), session.reports(), "the reports after " + fault.reflection);
                 session.clearReports();
             }
         }

@@ -29,6 +29,7 @@ public final class SessionTests {
         Cases.put("HostFaults", HostClassCases::hostFaults);
         Cases.put("ContextClassLoader", HostClassCases::contextClassLoader);
         Cases.put("Player", PlayerCases::player);
+        Cases.put("SecondPlayer", PlayerCases::secondPlayer);
     }
 
     private SessionTests() {}

@@ -7,9 +7,9 @@ package com.lumek.avatar;
  */
 public interface LogListener {
     int ERROR = 0;
-    int ASSERTION = 1;
+    int ASSERT = 1;
     int WARNING = 2;
-    int INFORMATION = 3;
+    int INFO = 3;
     int EXCEPTION = 4;
 
     /** One log line: its level (one of the constants above) and its text. */

@@ -4,14 +4,19 @@ package com.lumek.avatar;
  * The avatar player with the module's scene, embedded in a Java host.
  *
  * <p>A player belongs to the thread that created it: every call from another thread throws
- * {@link IllegalStateException}, and so does a call made from inside one of the player's own host
- * calls. Host calls arrive during {@link #sendCommand} and {@link #frame}: each is a call of the
- * public static method of that name ({@code onInitiated()}, {@code onSetAvatarAccessory(String)},
- * ...) on the host class the module bound by its binary name, found through the context class
- * loader of the creating thread. A missing class or method, or an exception the host's method
- * throws, is reported in the log and the session goes on.
+ * {@link IllegalStateException}. Host calls arrive on that thread during {@link #sendCommand} and
+ * {@link #frame}: each is a call of the public static method of that name ({@code onInitiated()},
+ * {@code onSetAvatarAccessory(String)}, ...) on the host class the module bound by its binary
+ * name, found through the context class loader of the creating thread. A missing class or method,
+ * or an exception the host's method throws, is reported in the log and the session goes on.
  *
- * <p>One player at a time per process: host calls and resource settings are process-wide.
+ * <p>Inside a host call the host may send commands (they run at once, nested), read the screen and
+ * pause or resume; {@link #frame} and {@link #close} throw there. Inside a {@link LogListener} no
+ * call of a player is allowed.
+ *
+ * <p>An export renders all its frames inside one {@link #frame}, which then takes seconds: run the
+ * player on a thread of its own, not on a UI thread. One player lives at a time per process: the
+ * module's state is per process.
  */
 public final class LumekPlayer implements AutoCloseable {
     static {
@@ -26,7 +31,9 @@ public final class LumekPlayer implements AutoCloseable {
     private final int _screenWidth;
     private final int _screenHeight;
     private long _native;
-    private boolean _inCall;
+    // Calls of this player under way on the stack: above 0 inside a host call.
+    private int _depth;
+    private static final ThreadLocal<Boolean> _inLogListener = new ThreadLocal<>();
 
     /**
      * Creates a player with the module's scene and a screen of that size in pixels.
@@ -64,6 +71,7 @@ public final class LumekPlayer implements AutoCloseable {
 
     /** Steps one frame of that many seconds: routines, animations, rendering, exports. */
     public void frame(float deltaSeconds) {
+        checkNotNested("frame");
         call(player -> {
             nativeFrame(player, deltaSeconds);
             return null;
@@ -105,23 +113,37 @@ public final class LumekPlayer implements AutoCloseable {
     public void close() {
         checkCaller();
         if (_native == 0) return;
+        checkNotNested("close");
         nativeDestroy(_native);
         _native = 0;
     }
 
-    /** Sets the receiver of the player's log lines for the whole process; null writes them to standard error. */
-    public static void setLogListener(LogListener listener) {
-        nativeSetLogListener(listener);
+    /**
+     * Sets the receiver of the log lines of every player for the whole process, also before the
+     * first player (a failed creation says why through it); null writes them to standard error.
+     */
+    public static void setLogListener(final LogListener listener) {
+        nativeSetLogListener(listener == null ? null : new LogListener() {
+            @Override
+            public void onLog(int level, String message) {
+                _inLogListener.set(Boolean.TRUE);
+                try {
+                    listener.onLog(level, message);
+                } finally {
+                    _inLogListener.remove();
+                }
+            }
+        });
     }
 
     private <T> T call(NativeCall<T> work) {
         checkCaller();
         if (_native == 0) throw new IllegalStateException("The LumekPlayer is closed");
-        _inCall = true;
+        ++_depth;
         try {
             return work.run(_native);
         } finally {
-            _inCall = false;
+            --_depth;
         }
     }
 
@@ -130,8 +152,14 @@ public final class LumekPlayer implements AutoCloseable {
         if (caller != _owner)
             throw new IllegalStateException(
                     "The LumekPlayer of thread \"" + _owner.getName() + "\" was called on thread \"" + caller.getName() + "\"");
-        // The player is in the middle of a command or frame: the host call has to return first.
-        if (_inCall) throw new IllegalStateException("The LumekPlayer was called from inside one of its own host calls");
+        if (_inLogListener.get() != null) throw new IllegalStateException("The LumekPlayer was called from inside a LogListener");
+    }
+
+    // Stepping or destroying the player in the middle of its own command or frame would pull the
+    // scene out from under the call that is still running.
+    private void checkNotNested(String method) {
+        if (_depth > 0)
+            throw new IllegalStateException("LumekPlayer." + method + " was called from inside one of the player's own host calls");
     }
 
     private static void checkText(String text, String what) {
