@@ -3,12 +3,14 @@
 # from it: compiled against the installed lumek-avatar.jar, its JNI library
 # found beside the C library, sample content written by the installed CLI, no
 # file of the build tree in reach.
-#   InstalledJavaHost.sh BUILD_DIR SOURCE_DIR JAVAC JAVA
+#   InstalledJavaHost.sh BUILD_DIR SOURCE_DIR JAVAC JAVA [VARIABLE=VALUE...]
+# The variables are set for the JVM of the session only (sanitizer runtimes).
 set -euo pipefail
 build=$1
 source=$2
 javac=$3
 java=$4
+shift 4
 work=$(mktemp -d "${TMPDIR:-/tmp}/lumek-java-package.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 unset LUMEK_BUILTIN_DIR
@@ -28,7 +30,7 @@ fi
 mkdir "$work/classes" "$work/frames"
 "$javac" --release 8 -Xlint:all -Werror -cp "$jar" -d "$work/classes" \
   "$source/examples/host-java/com/example/AvatarHost.java" "$source/examples/host-java/com/example/HostSession.java"
-(cd "$work" && "$java" -Xcheck:jni -Djava.library.path="$prefix/lib" -cp "$jar:$work/classes" \
+(cd "$work" && env "$@" "$java" -Xcheck:jni -Djava.library.path="$prefix/lib" -cp "$jar:$work/classes" \
   com.example.HostSession sample frames) > "$work/session.out" 2>&1 || { cat "$work/session.out"; echo "session failed"; exit 1; }
 cat "$work/session.out"
 if grep -q -e WARNING -e "^log " "$work/session.out"; then echo "the session printed warnings or failures"; exit 1; fi

@@ -7,6 +7,7 @@ if(NOT status EQUAL 0)
 endif()
 string(REGEX REPLACE "\n$" "" cases "${cases}")
 string(REPLACE "\n" ";" cases "${cases}")
+set(environment LC_ALL=C.UTF-8 ${ENVIRONMENT})
 set(content "")
 foreach(case IN LISTS cases)
   string(APPEND content
@@ -14,7 +15,7 @@ foreach(case IN LISTS cases)
     " [=[-Dlumek.test.loaderHostJar=${LOADER_HOST_JAR}]=]"
     " -cp [=[${CLASSPATH}]=] com.example.SessionTests ${case} [=[${SAMPLE_DIR}]=] [=[${SCRATCH_DIR}/${case}]=])\n"
     "set_tests_properties([=[java.${case}]=] PROPERTIES FIXTURES_REQUIRED java_sample"
-    " ENVIRONMENT LC_ALL=C.UTF-8"
+    " ENVIRONMENT [=[${environment}]=]"
     " FAIL_REGULAR_EXPRESSION [=[WARNING;FATAL ERROR]=])\n")
 endforeach()
 file(WRITE ${OUTPUT} "${content}")
