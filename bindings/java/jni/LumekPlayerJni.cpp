@@ -38,6 +38,10 @@ JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
     return JNI_VERSION_1_6;
 }
 
+// The library goes when the class loader that loaded it is collected; the
+// player's log must not call into it after that.
+JNIEXPORT void JNICALL JNI_OnUnload(JavaVM*, void*) { lumek_set_log_callback(nullptr, nullptr); }
+
 JNIEXPORT jlong JNICALL Java_com_lumek_avatar_LumekPlayer_nativeCreate(JNIEnv* env, jclass, jint screenWidth,
                                                                        jint screenHeight, jobject hostLoader) {
     JavaLog::Capture capture;

@@ -21,7 +21,7 @@ jar=$prefix/share/java/lumek-avatar.jar
 test -f "$jar"
 test -f "$prefix/lib/liblumek_avatar_jni.so"
 # The glue exports its JNI entry points and nothing else.
-others=$(nm -D --defined-only "$prefix/lib/liblumek_avatar_jni.so" | awk '$2 != "A" {print $3}' | grep -v -e '^Java_com_lumek_avatar_' -e '^JNI_OnLoad$' || true)
+others=$(nm -D --defined-only "$prefix/lib/liblumek_avatar_jni.so" | awk '$2 != "A" {print $3}' | grep -v -e "^Java_com_lumek_avatar_" -e "^JNI_On\(Load\|Unload\)$" || true)
 if [ -n "$others" ]; then
   echo "liblumek_avatar_jni.so exports more than its JNI methods:"; echo "$others" | head -20; exit 1
 fi

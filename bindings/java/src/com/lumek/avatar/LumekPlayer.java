@@ -71,6 +71,7 @@ public final class LumekPlayer implements AutoCloseable {
 
     /** Steps one frame of that many seconds: routines, animations, rendering, exports. */
     public void frame(float deltaSeconds) {
+        checkCaller();
         checkNotNested("frame");
         call(player -> {
             nativeFrame(player, deltaSeconds);
@@ -98,14 +99,6 @@ public final class LumekPlayer implements AutoCloseable {
             nativeReadScreen(player, rgba, _screenWidth, _screenHeight);
             return rgba;
         });
-    }
-
-    public int screenWidth() {
-        return _screenWidth;
-    }
-
-    public int screenHeight() {
-        return _screenHeight;
     }
 
     /** Destroys the player; later calls throw, a second close does nothing. */
