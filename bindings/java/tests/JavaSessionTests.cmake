@@ -16,6 +16,6 @@ foreach(case IN LISTS cases)
     " -cp [=[${CLASSPATH}]=] com.example.SessionTests ${case} [=[${SAMPLE_DIR}]=] [=[${SCRATCH_DIR}/${case}]=])\n"
     "set_tests_properties([=[java.${case}]=] PROPERTIES FIXTURES_REQUIRED java_sample"
     " ENVIRONMENT [=[${environment}]=]"
-    " FAIL_REGULAR_EXPRESSION [=[WARNING;FATAL ERROR]=])\n")
+    " FAIL_REGULAR_EXPRESSION [=[WARNING|FATAL ERROR]=])\n")
 endforeach()
 file(WRITE ${OUTPUT} "${content}")
