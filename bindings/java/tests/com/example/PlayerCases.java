@@ -49,10 +49,15 @@ final class PlayerCases {
                 } catch (Throwable thrown) {
                     fromListener.add(thrown);
                 }
+                try {
+                    new LumekPlayer(64, 64).close();
+                } catch (Throwable thrown) {
+                    fromListener.add(thrown);
+                }
             });
             session.send("SetSkinColor", "skin");
-            Check.isTrue(fromListener.size() == 1 && fromListener.get(0) instanceof IllegalStateException,
-                    "a call from inside the log listener throws IllegalStateException: " + fromListener);
+            Check.isTrue(fromListener.size() == 2 && fromListener.stream().allMatch(t -> t instanceof IllegalStateException),
+                    "a call or creation from inside the log listener throws IllegalStateException: " + fromListener);
 
             Check.isTrue(!player.unloadRequested(), "no unload before UnloadUnity");
             player.sendCommand("UnloadUnity", null);

@@ -12,7 +12,7 @@ package com.lumek.avatar;
  *
  * <p>Inside a host call the host may send commands (they run at once, nested), read the screen and
  * pause or resume; {@link #frame} and {@link #close} throw there. Inside a {@link LogListener} no
- * call of a player is allowed.
+ * player may be called or made.
  *
  * <p>An export renders all its frames inside one {@link #frame}, which then takes seconds: run the
  * player on a thread of its own, not on a UI thread. One player lives at a time per process: the
@@ -44,6 +44,7 @@ public final class LumekPlayer implements AutoCloseable {
     public LumekPlayer(int screenWidth, int screenHeight) {
         if (screenWidth <= 0 || screenHeight <= 0)
             throw new IllegalArgumentException("The screen size " + screenWidth + "x" + screenHeight + " is not positive");
+        checkNotInLogListener();
         ClassLoader loader = Thread.currentThread().getContextClassLoader();
         if (loader == null) loader = ClassLoader.getSystemClassLoader();
         _owner = Thread.currentThread();
@@ -145,7 +146,12 @@ public final class LumekPlayer implements AutoCloseable {
         if (caller != _owner)
             throw new IllegalStateException(
                     "The LumekPlayer of thread \"" + _owner.getName() + "\" was called on thread \"" + caller.getName() + "\"");
-        if (_inLogListener.get() != null) throw new IllegalStateException("The LumekPlayer was called from inside a LogListener");
+        checkNotInLogListener();
+    }
+
+    // A log line is written under the player's log lock: a call that logs would wait on itself.
+    private static void checkNotInLogListener() {
+        if (_inLogListener.get() != null) throw new IllegalStateException("A LumekPlayer was called from inside a LogListener");
     }
 
     // Stepping or destroying the player in the middle of its own command or frame would pull the
