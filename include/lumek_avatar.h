@@ -14,9 +14,10 @@
  * threads (one line at a time, never two at once).
  *
  * Callbacks. Inside a host or progress callback a host may send a command
- * (it runs at once, nested), set callbacks and read the screen; it must not
- * call lumek_frame or lumek_destroy (both are refused there and say so in
- * the log). Inside the log callback no lumek_* call is allowed.
+ * (it runs at once, nested) and read the screen. lumek_frame, lumek_destroy,
+ * lumek_set_callback and lumek_set_progress_callback are refused there (the
+ * log says so) and the player goes on. Inside the log callback no lumek_*
+ * call is allowed.
  *
  * GL. lumek_create makes the player's own GL ES 3 context. The player makes
  * it current for its work; a host context current on the thread before any

@@ -41,7 +41,8 @@ private:
 // passes the log filter whatever the bridge set it to.
 void Report(const std::string& text) { Lumek::Log::Write(Lumek::LogType::Exception, text); }
 
-// lumek_frame and lumek_destroy cannot run inside one of the player's own callbacks.
+// Frames, destruction and replacing a callback cannot happen inside one of the
+// player's own callbacks: each would end what is running.
 bool RefusedInsideCallback(const LumekPlayer& player, const char* function) {
     if (player.depth == 0) return false;
     Report(std::string(function) + ": called inside a callback of the same player; ignored");
@@ -79,7 +80,7 @@ LumekPlayer* lumek_create(int screen_width, int screen_height) {
 }
 
 void lumek_set_callback(LumekPlayer* player, lumek_callback callback, void* user) {
-    if (!player) return;
+    if (!player || RefusedInsideCallback(*player, "lumek_set_callback")) return;
     if (!callback) {
         player->host->SetCallback(nullptr);
         return;
@@ -92,7 +93,7 @@ void lumek_set_callback(LumekPlayer* player, lumek_callback callback, void* user
 }
 
 void lumek_set_progress_callback(LumekPlayer* player, lumek_progress_callback callback, void* user) {
-    if (!player) return;
+    if (!player || RefusedInsideCallback(*player, "lumek_set_progress_callback")) return;
     auto& exporter = player->host->Exporter();
     if (!callback) {
         exporter.onProgress = nullptr;

@@ -277,8 +277,8 @@ TEST_F(CApiTest, ExportProgressCountsEveryEntryUpToItsFramesBeforeTheAnswer) {
     }
 }
 
-// Inside a host callback a command runs at once; frame and destroy are
-// refused and said so, and the player goes on.
+// Inside a host callback a command runs at once; frame, destroy and setting
+// callbacks are refused and said so, and the player goes on.
 struct Reentry {
     LumekPlayer* player = nullptr;
     Heard* heard = nullptr;
@@ -290,6 +290,8 @@ void CallBackIntoThePlayer(void* user, const char* className, const char* method
     if (std::string(method) != "onInitiated") return;
     lumek_frame(reentry.player, FrameSeconds);
     lumek_destroy(reentry.player);
+    lumek_set_callback(reentry.player, nullptr, nullptr);
+    lumek_set_progress_callback(reentry.player, nullptr, nullptr);
     lumek_send_command(reentry.player, "SetAvatarAccessory", "hair_bun");
 }
 
@@ -299,8 +301,8 @@ TEST_F(CApiTest, ACallbackMayCommandButNotFrameOrDestroy) {
     lumek_set_callback(player, CallBackIntoThePlayer, &reentry);
     ASSERT_TRUE(Initiate());
     EXPECT_TRUE(heard.Called("onSetAvatarAccessory"));
-    EXPECT_TRUE(heard.Logged(LUMEK_LOG_EXCEPTION, "lumek_frame: called inside a callback"));
-    EXPECT_TRUE(heard.Logged(LUMEK_LOG_EXCEPTION, "lumek_destroy: called inside a callback"));
+    for (const char* refused : {"lumek_frame", "lumek_destroy", "lumek_set_callback", "lumek_set_progress_callback"})
+        EXPECT_TRUE(heard.Logged(LUMEK_LOG_EXCEPTION, std::string(refused) + ": called inside a callback")) << refused;
     lumek_send_command(player, "SetAvatarAccessory", "hair_short");
     EXPECT_EQ(heard.calls.back(), R"(com.example.CHost.onSetAvatarAccessory({"array":["hair_short","shirt_tee"]}))");
 }
