@@ -28,9 +28,9 @@ fi
 
 "$prefix/bin/lumek-avatar" sample "$work/sample" > /dev/null
 mkdir "$work/classes" "$work/frames"
-"$javac" --release 8 -Xlint:all -Werror -cp "$jar" -d "$work/classes" \
+"$javac" --release 8 -Xlint:all,-options -Werror -cp "$jar" -d "$work/classes" \
   "$source/examples/host-java/com/example/AvatarHost.java" "$source/examples/host-java/com/example/HostSession.java"
-(cd "$work" && env "$@" "$java" -Xcheck:jni -Djava.library.path="$prefix/lib" -cp "$jar:$work/classes" \
+(cd "$work" && env "$@" "$java" -Xcheck:jni --enable-native-access=ALL-UNNAMED -Djava.library.path="$prefix/lib" -cp "$jar:$work/classes" \
   com.example.HostSession sample frames) > "$work/session.out" 2>&1 || { cat "$work/session.out"; echo "session failed"; exit 1; }
 cat "$work/session.out"
 if grep -q -e WARNING -e "^log " "$work/session.out"; then echo "the session printed warnings or failures"; exit 1; fi

@@ -11,7 +11,7 @@ set(environment LC_ALL=C.UTF-8 ${ENVIRONMENT})
 set(content "")
 foreach(case IN LISTS cases)
   string(APPEND content
-    "add_test([=[java.${case}]=] [=[${JAVA}]=] -Xcheck:jni [=[-Djava.library.path=${LIBRARY_DIR}]=]"
+    "add_test([=[java.${case}]=] [=[${JAVA}]=] -Xcheck:jni --enable-native-access=ALL-UNNAMED [=[-Djava.library.path=${LIBRARY_DIR}]=]"
     " [=[-Dlumek.test.loaderHostJar=${LOADER_HOST_JAR}]=]"
     " -cp [=[${CLASSPATH}]=] com.example.SessionTests ${case} [=[${SAMPLE_DIR}]=] [=[${SCRATCH_DIR}/${case}]=])\n"
     "set_tests_properties([=[java.${case}]=] PROPERTIES FIXTURES_REQUIRED java_sample"
