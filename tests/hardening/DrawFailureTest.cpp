@@ -1,9 +1,9 @@
-// A player whose EGL display is lost after start-up, as a device's display
+// A player whose GL context is lost after start-up, as a device's context
 // can be: every draw fails. The failure is reported in every frame, and the
 // rest of the frame still runs: an export run, which waits for the end of
 // the frame, is answered as a failed run with its scenes removed in that same
 // frame, and the next command is served. The case runs in a child process,
-// since the display stays lost for the rest of the process.
+// since the context stays lost for the rest of the process.
 #include <gtest/gtest.h>
 
 #include <EGL/egl.h>
@@ -19,19 +19,21 @@
 namespace LumekAvatar::Testing {
 namespace {
 
-// Ends the EGL display the player's context lives on.
-void LoseTheDisplay() {
+// Destroys the player's EGL context under it (the display stays, so the
+// driver stays loaded).
+void LoseTheContext() {
     const EGLDisplay display = eglGetCurrentDisplay();
-    ASSERT_NE(display, EGL_NO_DISPLAY);
+    const EGLContext context = eglGetCurrentContext();
+    ASSERT_NE(context, EGL_NO_CONTEXT);
     ASSERT_EQ(eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT), EGL_TRUE);
-    ASSERT_EQ(eglTerminate(display), EGL_TRUE);
+    ASSERT_EQ(eglDestroyContext(display, context), EGL_TRUE);
 }
 
 TEST(DrawFailureTest, IsReportedAndTheRestOfTheFrameRuns) {
     ExpectPassesInChild([] {
         Session session;
         ASSERT_TRUE(session.Initiate(session.InitiateDocument()));
-        ASSERT_NO_FATAL_FAILURE(LoseTheDisplay());
+        ASSERT_NO_FATAL_FAILURE(LoseTheContext());
 
         // The preview camera's draw fails and is reported; the frame goes on.
         session.ClearCalls();

@@ -34,9 +34,13 @@ printf '{"path":"%s","reflection":"H","face":"%s/faces/smile.png","animation":"i
 "$prefix/bin/lumek-avatar" preview "$work/initiate.json" --out "$work/preview.png" --screen 90x160 > /dev/null
 test -s "$work/preview.png"
 
+# In a sanitizer build the library is instrumented and the C host is not:
+# the host runs with the sanitizer runtimes loaded first (LUMEK_HOST_PRELOAD).
+host() { LD_PRELOAD="${LUMEK_HOST_PRELOAD:-}" "$@"; }
+
 run_session() {  # NAME EXECUTABLE
   mkdir -p "$work/$1-frames"
-  "$2" "$work/sample" "$work/$1-frames" > "$work/$1.out" || { cat "$work/$1.out"; echo "$1: session failed"; exit 1; }
+  host "$2" "$work/sample" "$work/$1-frames" > "$work/$1.out" || { cat "$work/$1.out"; echo "$1: session failed"; exit 1; }
   grep -q "^session complete$" "$work/$1.out"
   grep -q "^callback com.example.CHost.onInitiated()$" "$work/$1.out"
   grep -q '^callback com.example.CHost.onSetAvatarAccessory({"array":\[.*"glasses_round".*\]})$' "$work/$1.out"
@@ -58,7 +62,7 @@ cc -std=c99 -Wall -Werror "$source/examples/host-c/main.c" -o "$work/host-pkg-co
 run_session pkg-config "$work/host-pkg-config"
 
 # Without any GL driver the host is told why no player can be made.
-if LIBGL_DRIVERS_PATH=/nonexistent "$work/host-pkg-config" "$work/sample" "$work" > "$work/no-gl.out"; then
+if LIBGL_DRIVERS_PATH=/nonexistent host "$work/host-pkg-config" "$work/sample" "$work" > "$work/no-gl.out"; then
   echo "a player was made without GL"; exit 1
 fi
 grep -q "^log exception: lumek_create: no player can be made: " "$work/no-gl.out"

@@ -33,7 +33,7 @@ public:
 
     void MakeCurrent();
     // For releasing GPU objects: makes this context current, or, when it can
-    // no longer be (its display was lost), no context at all, so that the
+    // no longer be (the context or its display was lost), no context at all, so that the
     // releases touch no other context. Never throws.
     void MakeCurrentForRelease() noexcept;
     Gl::GlContext& Context() { return *_context; }
