@@ -9,7 +9,6 @@
 #include "KeyOption.h"
 #include "engine/assets/BuiltinResources.h"
 #include "engine/assets/GltfReader.h"
-#include "engine/platform/Files.h"
 
 namespace LumekCli {
 namespace {
@@ -17,8 +16,8 @@ namespace {
 // The names of the avatar's bone map: the skeleton's objects, its root as
 // the avatar names its copy.
 std::set<std::string> SkeletonBones() {
-    const std::string file = Lumek::Files::Combine(Lumek::BuiltinResources::Directory(), "prefab/bone.glb");
-    const Lumek::ModelData skeleton = Lumek::ReadGltf(Lumek::Files::ReadAllBytes(file), file);
+    const Lumek::ModelData skeleton =
+        Lumek::ReadGltf(Lumek::BuiltinResources::ReadModelFile("prefab/bone"), "prefab/bone.glb");
     std::set<std::string> bones{"bone"};
     for (std::size_t i = 0; i < skeleton.nodes.size(); ++i)
         if (skeleton.nodes[i].parent >= 0) bones.insert(skeleton.nodes[i].name);

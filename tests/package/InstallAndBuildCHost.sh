@@ -33,6 +33,7 @@ printf '{"path":"%s","reflection":"H","face":"%s/faces/smile.png","animation":"i
   > "$work/initiate.json"
 "$prefix/bin/lumek-avatar" preview "$work/initiate.json" --out "$work/preview.png" --screen 90x160 > /dev/null
 test -s "$work/preview.png"
+"$prefix/bin/lumek-avatar" check "$work/sample" > /dev/null
 
 # In a sanitizer build the library is instrumented and the C host is not:
 # the host runs with the sanitizer runtimes loaded first (LUMEK_HOST_PRELOAD).

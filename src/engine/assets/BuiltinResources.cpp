@@ -32,7 +32,33 @@ std::map<std::string, ImportedModel>& Imported() {
     return imported;
 }
 
+// The file of the model at `path`: its name for messages and the import
+// cache, and its bytes (read into `storage` from an overriding directory).
+std::pair<std::string, std::span<const std::uint8_t>> FindModelFile(const std::string& path,
+                                                                    std::vector<std::uint8_t>& storage) {
+    const std::string directory = BuiltinResources::Directory();
+    const std::string fileName = path + ".glb";
+    if (directory.empty()) {
+        const auto embedded = Embedded().find(fileName);
+        if (embedded == Embedded().end())
+            throw FileNotFoundException("The built-in resource " + path +
+                                        " is missing: it is not compiled in and LUMEK_BUILTIN_DIR is not set");
+        return {"builtin:" + fileName, embedded->second};
+    }
+    const std::string file = Files::Combine(directory, fileName);
+    if (!Files::Exists(file))
+        throw FileNotFoundException("The built-in resource " + path + " is missing: no file " + file);
+    storage = Files::ReadAllBytes(file);
+    return {file, storage};
+}
+
 }  // namespace
+
+std::vector<std::uint8_t> BuiltinResources::ReadModelFile(const std::string& path) {
+    std::vector<std::uint8_t> storage;
+    const auto bytes = FindModelFile(path, storage).second;
+    return {bytes.begin(), bytes.end()};
+}
 
 void BuiltinResources::Embed(const std::string& fileName, std::span<const std::uint8_t> bytes) {
     Embedded()[fileName] = bytes;
@@ -49,23 +75,11 @@ std::string BuiltinResources::Directory() {
 
 std::shared_ptr<SceneObject> BuiltinResources::LoadSceneObject(const std::string& path) {
     const std::string directory = Directory();
-    const std::string fileName = path + ".glb";
-    const std::string file = directory.empty() ? "builtin:" + fileName : Files::Combine(directory, fileName);
-    if (auto found = Imported().find(file); found != Imported().end()) return found->second.root;
-    std::vector<std::uint8_t> read;
-    std::span<const std::uint8_t> bytes;
-    if (directory.empty()) {
-        const auto embedded = Embedded().find(fileName);
-        if (embedded == Embedded().end())
-            throw FileNotFoundException("The built-in resource " + path +
-                                        " is missing: it is not compiled in and LUMEK_BUILTIN_DIR is not set");
-        bytes = embedded->second;
-    } else {
-        if (!Files::Exists(file))
-            throw FileNotFoundException("The built-in resource " + path + " is missing: no file " + file);
-        read = Files::ReadAllBytes(file);
-        bytes = read;
-    }
+    const std::string cached =
+        directory.empty() ? "builtin:" + path + ".glb" : Files::Combine(directory, path + ".glb");
+    if (auto found = Imported().find(cached); found != Imported().end()) return found->second.root;
+    std::vector<std::uint8_t> storage;
+    const auto [file, bytes] = FindModelFile(path, storage);
     try {
         ImportedModel model = ModelImporter::Import(ReadGltf(bytes, file), path);
         return Imported().emplace(file, std::move(model)).first->second.root;

@@ -3,6 +3,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace Lumek {
 
@@ -19,6 +20,9 @@ public:
     // SceneObject::Instantiate. Throws FileNotFoundException naming the file
     // when it is missing, FormatException when it is no model.
     static std::shared_ptr<SceneObject> LoadSceneObject(const std::string& path);
+    // The bytes of the model file at `path` as LoadSceneObject finds it, for
+    // tools that read the model without a player. Throws as LoadSceneObject.
+    static std::vector<std::uint8_t> ReadModelFile(const std::string& path);
 
     // Registers the compiled-in bytes of the file `fileName` ("prefab/bone.glb");
     // the bytes must outlive the process's use of them (static storage).
