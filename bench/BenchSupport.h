@@ -4,19 +4,71 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "Model/Export/ExportConfig.h"
+#include "content/SampleContent.h"
+#include "engine/assets/BuiltinResources.h"
+#include "engine/core/Log.h"
+#include "loader/ResourceLoader.h"
 
 // What the export benchmarks share: the sample request, CPU and memory
 // figures, and runs in child processes pinned to some of the cores.
 namespace BenchSupport {
+
+// A new folder under the system's temporary folder, removed with the object.
+class ScratchFolder {
+public:
+    explicit ScratchFolder(const std::string& prefix) {
+        std::random_device random;
+        _path = std::filesystem::temp_directory_path() / (prefix + std::to_string(random()));
+    }
+    ~ScratchFolder() { std::filesystem::remove_all(_path); }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    const std::filesystem::path& Path() const { return _path; }
+
+private:
+    std::filesystem::path _path;
+};
+
+// Writes the skeleton and the sample resources under `root` and points the
+// player and the module at them, with the log quiet but for exceptions.
+inline void UseSampleContent(const std::filesystem::path& root) {
+    Lumek::Content::WriteFileSet(root / "builtin", Lumek::Content::BuiltinFiles());
+    Lumek::Content::WriteFileSet(root / "resources", Lumek::Content::SampleResourceFiles());
+    Lumek::BuiltinResources::SetDirectory((root / "builtin").string());
+    LumekAvatar::ResourceLoader::ResourceDirectory = (root / "resources").string();
+    Lumek::Log::SetFilter(Lumek::LogType::Exception);
+}
+
+// The options of the export benchmarks: --repeat N, --keep DIR (where the
+// files go instead of a scratch folder).
+struct RunOptions {
+    int repeat;
+    std::optional<std::filesystem::path> keep;
+
+    static RunOptions Parse(int argc, char** argv, int defaultRepeat) {
+        RunOptions options{defaultRepeat, std::nullopt};
+        for (int i = 1; i + 1 < argc; i += 2) {
+            const std::string option = argv[i];
+            if (option == "--repeat") options.repeat = std::max(1, std::atoi(argv[i + 1]));
+            else if (option == "--keep") options.keep = argv[i + 1];
+        }
+        return options;
+    }
+};
 
 // The three scenes of the sample avatar's export.
 inline const char* const Animations[] = {"idle", "wave", "jump"};

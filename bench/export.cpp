@@ -17,7 +17,6 @@
 #include <fstream>
 #include <memory>
 #include <optional>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -123,11 +122,7 @@ struct Figures {
 class Bench {
 public:
     Bench(const fs::path& root) : _root(root) {
-        Lumek::Content::WriteFileSet(root / "builtin", Lumek::Content::BuiltinFiles());
-        Lumek::Content::WriteFileSet(root / "resources", Lumek::Content::SampleResourceFiles());
-        Lumek::BuiltinResources::SetDirectory((root / "builtin").string());
-        LumekAvatar::ResourceLoader::ResourceDirectory = Resources();
-        Lumek::Log::SetFilter(Lumek::LogType::Exception);
+        BenchSupport::UseSampleContent(root);
         _exporter = &Lumek::SceneObject::Create("AvatarExport")->AddComponent<AvatarExport>();
     }
 
@@ -235,15 +230,9 @@ void Report(int size, const Figures& f, unsigned workers) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    int repeat = 1;
-    std::optional<fs::path> keep;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string option = argv[i];
-        if (option == "--repeat") repeat = std::max(1, std::atoi(argv[i + 1]));
-        else if (option == "--keep") keep = argv[i + 1];
-    }
-    std::random_device random;
-    const fs::path root = fs::temp_directory_path() / ("bench-export-" + std::to_string(random()));
+    const auto [repeat, keep] = BenchSupport::RunOptions::Parse(argc, argv, 1);
+    const BenchSupport::ScratchFolder scratch("bench-export-");
+    const fs::path& root = scratch.Path();
     try {
         Bench bench(root);
         const unsigned workers = bench.Workers();
@@ -274,9 +263,7 @@ int main(int argc, char** argv) {
         }
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "bench_export: %s\n", failure.what());
-        fs::remove_all(root);
         return 1;
     }
-    fs::remove_all(root);
     return 0;
 }

@@ -16,7 +16,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -52,11 +51,7 @@ struct Measure {
 class Child {
 public:
     explicit Child(const fs::path& root) : _root(root) {
-        Lumek::Content::WriteFileSet(root / "builtin", Lumek::Content::BuiltinFiles());
-        Lumek::Content::WriteFileSet(root / "resources", Lumek::Content::SampleResourceFiles());
-        Lumek::BuiltinResources::SetDirectory((root / "builtin").string());
-        LumekAvatar::ResourceLoader::ResourceDirectory = (root / "resources").string();
-        Lumek::Log::SetFilter(Lumek::LogType::Exception);
+        BenchSupport::UseSampleContent(root);
         _parallel = &Lumek::SceneObject::Create("Parallel")->AddComponent<AvatarExport>();
         _serial = &Lumek::SceneObject::Create("Serial")->AddComponent<AvatarExport>();
         _serial->renderThreads = 1;
@@ -122,13 +117,8 @@ bool MeasureIn(unsigned cores, int size, int repeat, Measure& measure) {
     return BenchSupport::MeasureInChild(
         cores,
         [&] {
-            std::random_device random;
-            const fs::path root = fs::temp_directory_path() / ("bench-cores-" + std::to_string(random()));
-            struct Removal {
-                fs::path path;
-                ~Removal() { fs::remove_all(path); }
-            } removal{root};
-            return Child(root).Run(size, repeat);
+            const BenchSupport::ScratchFolder root("bench-cores-");
+            return Child(root.Path()).Run(size, repeat);
         },
         measure);
 }

@@ -15,7 +15,6 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -63,12 +62,8 @@ double Run(const std::vector<std::uint8_t>& model, const std::string& name, int 
 }
 
 Measure MeasureHere(const std::string& path, int size, int repeat) {
-    std::random_device random;
-    const fs::path out = fs::temp_directory_path() / ("bench-sequence-" + std::to_string(random()));
-    struct Removal {
-        fs::path path;
-        ~Removal() { fs::remove_all(path); }
-    } removal{out};
+    const BenchSupport::ScratchFolder scratch("bench-sequence-");
+    const fs::path& out = scratch.Path();
     const auto model = Lumek::Files::ReadAllBytes(path);
     Measure measure;
     double shortest = 1e300, longest = 1e300;

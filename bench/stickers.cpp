@@ -14,7 +14,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -31,6 +30,7 @@
 #include "export/AvatarExport.h"
 #include "export/ExportScene.h"
 #include "loader/ResourceLoader.h"
+#include "BenchSupport.h"
 
 namespace {
 
@@ -59,11 +59,7 @@ struct Setting {
 class Bench {
 public:
     explicit Bench(const fs::path& root) : _root(root) {
-        Lumek::Content::WriteFileSet(root / "builtin", Lumek::Content::BuiltinFiles());
-        Lumek::Content::WriteFileSet(root / "resources", Lumek::Content::SampleResourceFiles());
-        Lumek::BuiltinResources::SetDirectory((root / "builtin").string());
-        LumekAvatar::ResourceLoader::ResourceDirectory = (root / "resources").string();
-        Lumek::Log::SetFilter(Lumek::LogType::Exception);
+        BenchSupport::UseSampleContent(root);
         _exporter = &Lumek::SceneObject::Create("AvatarExport")->AddComponent<AvatarExport>();
     }
 
@@ -143,15 +139,9 @@ std::shared_ptr<Property::Canvas> Sticker512() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    int repeat = 3;
-    std::optional<fs::path> keep;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string option = argv[i];
-        if (option == "--repeat") repeat = std::max(1, std::atoi(argv[i + 1]));
-        else if (option == "--keep") keep = argv[i + 1];
-    }
-    std::random_device random;
-    const fs::path root = fs::temp_directory_path() / ("bench-stickers-" + std::to_string(random()));
+    const auto [repeat, keep] = BenchSupport::RunOptions::Parse(argc, argv, 3);
+    const BenchSupport::ScratchFolder scratch("bench-stickers-");
+    const fs::path& root = scratch.Path();
     const fs::path out = keep ? *keep : root / "out";
     const std::vector<Setting> settings = {
         {"png (numbered files)", [](Property&) {}},
@@ -184,9 +174,7 @@ int main(int argc, char** argv) {
                     "run / floor <= 1.3\n");
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "bench_stickers: %s\n", failure.what());
-        fs::remove_all(root);
         return 1;
     }
-    if (!keep) fs::remove_all(root);
     return 0;
 }
