@@ -2,9 +2,12 @@
 // sample avatar at 1024x1024 (the first thing the process does), then the
 // resident memory after 100 mixed exports against that at the end of a long
 // series (random animations, scene counts, sizes, faces and accessories), all
-// with the allocator's default settings.
+// with the allocator's default settings. A preview avatar wearing every
+// sample accessory stands in the scene meanwhile, as in a host.
 //
-//   build/bin/bench_export_memory [--exports 400]   (--full: 2,000 exports)
+//   build/bin/bench_export_memory [--exports 400] [--threads N]   (--full: 2,000 exports)
+// --threads sets the exporter's render threads (0, the default: as many as
+// the cores allow; 1: the main thread alone).
 #include <unistd.h>
 
 #include <cstdio>
@@ -18,6 +21,8 @@
 
 #include "Model/Export/ExportConfig.h"
 #include "Model/Export/ExportResult.h"
+#include "Model/Resource/AvatarAnimation.h"
+#include "avatar/Avatar.h"
 #include "content/SampleAccessories.h"
 #include "content/SampleAnimations.h"
 #include "content/SampleContent.h"
@@ -43,15 +48,17 @@ double ResidentMiB() {
 
 class Exports {
 public:
-    explicit Exports(const fs::path& root) : _root(root) {
+    Exports(const fs::path& root, unsigned renderThreads) : _root(root) {
         Lumek::Content::WriteFileSet(root / "builtin", Lumek::Content::BuiltinFiles());
         Lumek::Content::WriteFileSet(root / "resources", Lumek::Content::SampleResourceFiles());
         Lumek::BuiltinResources::SetDirectory((root / "builtin").string());
         LumekAvatar::ResourceLoader::ResourceDirectory = Resources();
         Lumek::Log::SetFilter(Lumek::LogType::Exception);
         _exporter = &Lumek::SceneObject::Create("Exporter")->AddComponent<LumekAvatar::AvatarExport>();
+        _exporter->renderThreads = renderThreads;
         for (const auto& accessory : Lumek::Content::SampleAccessories::All()) _accessories.push_back(accessory.part.id);
         for (const auto& clip : Lumek::Content::SampleAnimations::Clips()) _animations.push_back(clip.id);
+        MakePreview();
     }
 
     std::string Resources() const { return (_root / "resources").string(); }
@@ -89,6 +96,15 @@ public:
     }
 
 private:
+    void MakePreview() {
+        auto& container = *Lumek::SceneObject::Create("Preview");
+        LumekAvatar::Avatar::AttachBone(container);
+        auto& avatar = container.AddComponent<LumekAvatar::Avatar>();
+        avatar.SetFaceTexture(Resources() + "/faces/smile.png");
+        avatar.SetAnimation(LumekAvatar::Model::Resource::AvatarAnimation::Load("idle"));
+        for (const auto& accessory : _accessories) avatar.SetAccessory(accessory);
+    }
+
     std::size_t Pick(std::size_t count) { return std::uniform_int_distribution<std::size_t>(0, count - 1)(_random); }
 
     fs::path _root;
@@ -103,14 +119,16 @@ private:
 
 int main(int argc, char** argv) {
     int exports = 400;
+    unsigned threads = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
         if (option == "--full") exports = 2000;
         else if (option == "--exports" && i + 1 < argc) exports = std::max(101, std::atoi(argv[++i]));
+        else if (option == "--threads" && i + 1 < argc) threads = static_cast<unsigned>(std::max(0, std::atoi(argv[++i])));
     }
     const fs::path root = fs::temp_directory_path() / ("bench_export_memory_" + std::to_string(getpid()));
     {
-        Exports run(root);
+        Exports run(root, threads);
         const double before = BenchSupport::PeakResidentMiB();
         run.Run(BenchSupport::SampleRequest(run.Resources(), run.Out(), 1024, 40));
         const double peak = BenchSupport::PeakResidentMiB();
