@@ -56,7 +56,8 @@ public:
         Lumek::Log::SetFilter(Lumek::LogType::Exception);
         _exporter = &Lumek::SceneObject::Create("Exporter")->AddComponent<LumekAvatar::AvatarExport>();
         _exporter->renderThreads = renderThreads;
-        for (const auto& accessory : Lumek::Content::SampleAccessories::All()) _accessories.push_back(accessory.part.id);
+        for (const auto& accessory : Lumek::Content::SampleAccessories::All())
+            _accessories.push_back(accessory.part.id);
         for (const auto& clip : Lumek::Content::SampleAnimations::Clips()) _animations.push_back(clip.id);
         MakePreview();
     }
@@ -124,7 +125,8 @@ int main(int argc, char** argv) {
         const std::string option = argv[i];
         if (option == "--full") exports = 2000;
         else if (option == "--exports" && i + 1 < argc) exports = std::max(101, std::atoi(argv[++i]));
-        else if (option == "--threads" && i + 1 < argc) threads = static_cast<unsigned>(std::max(0, std::atoi(argv[++i])));
+        else if (option == "--threads" && i + 1 < argc)
+            threads = static_cast<unsigned>(std::max(0, std::atoi(argv[++i])));
     }
     const fs::path root = fs::temp_directory_path() / ("bench_export_memory_" + std::to_string(getpid()));
     {
