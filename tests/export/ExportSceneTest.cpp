@@ -12,8 +12,12 @@
 #include "engine/core/Exceptions.h"
 #include "engine/platform/Files.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Material.h"
+#include "engine/render/RenderDevice.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/SkinnedMeshRenderer.h"
+#include "engine/render/Texture2D.h"
 #include "engine/scene/SceneObject.h"
 #include "export/ExportFixture.h"
 #include "export/FrameWriter.h"
@@ -297,6 +301,39 @@ TEST_F(ExportSceneTest, DestroyRemovesTheSceneAtTheEndOfTheFrameEvenWithoutAFram
     EXPECT_FALSE(scene.camera);
     for (const char* archive : {"shirt_tee", "hair_short", "wave"})
         EXPECT_EQ(ResourceLoader::ReferenceCount(std::string(archive) + ".assetbundle").value_or(0), 0) << archive;
+}
+
+// The avatars of one request load the same face and mesh pictures; every
+// scene after the first shows them through the first one's decoded pixels and
+// GL textures, so it adds only its own render target to the GPU.
+TEST_F(ExportSceneTest, ScenesShareTheirAvatarsPicturesAndGpuTextures) {
+    const auto config = Request(40, {{"idle", "a_"}, {"idle", "b_"}, {"idle", "c_"}});
+    const auto pictures = [&](int index) {
+        std::vector<const std::uint8_t*> pixels;
+        for (const auto* renderer : Container(index).GetComponentsInChildren<Lumek::Renderer>())
+            for (const auto& material : renderer->sharedMaterials) {
+                const auto* texture = material ? dynamic_cast<const Lumek::Texture2D*>(material->mainTexture.get())
+                                               : nullptr;
+                if (texture) pixels.push_back(texture->Pixels().rgba.data());
+            }
+        std::sort(pixels.begin(), pixels.end());
+        pixels.erase(std::unique(pixels.begin(), pixels.end()), pixels.end());
+        return pixels;
+    };
+    const Lumek::RenderDevice& device = Lumek::RenderSystem::Of(*player).Device();
+    std::vector<std::unique_ptr<ExportScene>> scenes;
+    std::vector<std::size_t> gpuObjects;
+    for (int index = 0; index < 3; ++index) {
+        scenes.push_back(std::make_unique<ExportScene>(config, index));
+        scenes.back()->SetFrame(0);
+        gpuObjects.push_back(device.GpuObjectCount());
+    }
+    ASSERT_GE(pictures(0).size(), 2u) << "the face and a mesh picture";
+    EXPECT_EQ(pictures(1), pictures(0));
+    EXPECT_EQ(pictures(2), pictures(0));
+    EXPECT_EQ(gpuObjects[1] - gpuObjects[0], 1u) << "the second scene's render target alone";
+    EXPECT_EQ(gpuObjects[2] - gpuObjects[1], 1u) << "the third scene's render target alone";
+    for (const auto& scene : scenes) scene->Destroy();
 }
 
 }  // namespace

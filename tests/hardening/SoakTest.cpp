@@ -46,20 +46,12 @@ constexpr double MiB = 1024.0 * 1024.0;
 // nothing about leaks there; the bytes allocated and not freed do.
 constexpr bool ResidentMemoryCounts = false;
 double HeapInUseMiB() { return static_cast<double>(__sanitizer_get_current_allocated_bytes()) / MiB; }
-void FixMmapThreshold() {}
 #else
 constexpr bool ResidentMemoryCounts = true;
 double HeapInUseMiB() {
     const struct mallinfo2 info = mallinfo2();
     return static_cast<double>(info.uordblks + info.hblkhd) / MiB;
 }
-// glibc raises its mmap threshold to the largest block freed so far. From
-// then on Mesa's 64-byte-aligned texture storage (256 KiB for a 256x256
-// picture) comes from the heap and leaves holes that its next aligned request
-// never fits, so resident memory can grow with every export although the
-// heap in use does not (docs/hardening.md). A fixed threshold keeps such blocks
-// mapped, and resident memory then shows the player's own use.
-void FixMmapThreshold() { mallopt(M_MMAP_THRESHOLD, 128 * 1024); }
 #endif
 
 int SoakCommands() {
@@ -262,7 +254,6 @@ double Median(std::vector<MemorySample>::const_iterator from, std::vector<Memory
 }
 
 TEST_F(SoakTest, MixedCommandsLeaveNoReferenceObjectOrMemoryBehind) {
-    FixMmapThreshold();
     const int commands = SoakCommands();
     Soak soak(*session);
     soak.Run(commands);

@@ -5,11 +5,11 @@
 #include <string>
 
 #include "engine/core/Exceptions.h"
-#include "engine/image/ImageDecoder.h"
 #include "engine/image/PngEncoder.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/RenderTexture.h"
+#include "engine/render/SharedPicture.h"
 #include "engine/render/gl/GlRenderTarget.h"
 #include "engine/render/gl/GlTexture.h"
 
@@ -38,14 +38,23 @@ Texture2D::Texture2D(int width, int height) : Texture({}, width, height) {
 Texture2D::~Texture2D() = default;
 
 bool Texture2D::LoadImage(std::span<const std::uint8_t> bytes) {
-    Image decoded;
-    try {
-        decoded = DecodeImage(bytes);
-    } catch (const std::exception&) {
-        return false;  // not a picture we read: keep the current one
-    }
-    SetPixels(std::move(decoded));
+    auto picture = SharedPicture::Decode(bytes);
+    if (!picture) return false;  // not a picture we read: keep the current one
+    SetSize(picture->Pixels()->width, picture->Pixels()->height);
+    _decoded = picture->Pixels();
+    _picture = std::move(picture);
+    _pixels = Image{};
+    _gpu.Reset();
     return true;
+}
+
+void Texture2D::TakeOwnPixels() {
+    if (!_decoded) return;
+    _pixels = *_decoded;
+    _decoded.reset();
+    _picture.reset();
+    _transparency = -1;
+    _stale = true;
 }
 
 void Texture2D::SetPixels(Image image) {
@@ -58,6 +67,8 @@ void Texture2D::SetPixels(Image image) {
     }
     SetSize(image.width, image.height);
     _pixels = std::move(image);
+    _decoded.reset();
+    _picture.reset();
     _transparency = -1;
     _stale = true;
 }
@@ -76,6 +87,7 @@ void Texture2D::ReadPixels(int x, int y, int width, int height, int destX, int d
                                 " reaches outside the " + std::to_string(this->width()) + "x" +
                                 std::to_string(this->height()) + " texture");
     }
+    TakeOwnPixels();
     Gl::GlRenderTarget& target = source->GpuTarget(system.Device());
     const bool whole = x == 0 && y == 0 && destX == 0 && destY == 0 && width == source->width() &&
                        height == source->height() && width == this->width() && height == this->height();
@@ -99,14 +111,18 @@ void Texture2D::ReadPixels(int x, int y, int width, int height, int destX, int d
 
 void Texture2D::Apply() { _stale = true; }
 
-std::vector<std::uint8_t> Texture2D::EncodeToPNG() const { return PngEncoder().Encode(_pixels); }
+std::vector<std::uint8_t> Texture2D::EncodeToPNG() const { return PngEncoder().Encode(Pixels()); }
 
 Gl::GlId Texture2D::MadeGpuTexture(const RenderDevice& device) const {
+    if (_picture) return _picture->MadeGpuTexture(device, settings);
     const Gl::GlTexture* texture = _gpu.Get(device);
     return texture && !_stale ? texture->Id() : 0;
 }
 
 Gl::GlId Texture2D::GpuTexture(RenderDevice& device) {
+    if (_picture) return _picture->GpuTexture(device, settings);
+    // A destroyed texture that is drawn all the same uploads pixels of its own.
+    TakeOwnPixels();
     Gl::GlTexture* texture = _gpu.Get(device);
     if (!texture) {
         texture = &_gpu.Make(device, width(), height(), _pixels.rgba.data(), settings);
@@ -120,14 +136,18 @@ Gl::GlId Texture2D::GpuTexture(RenderDevice& device) {
 }
 
 bool Texture2D::MayBeTransparent() const {
+    if (_picture) return _picture->MayBeTransparent();
     if (_transparency < 0) {
         bool any = false;
-        for (std::size_t i = 3; i < _pixels.rgba.size() && !any; i += 4) any = _pixels.rgba[i] != 255;
+        for (std::size_t i = 3; i < Pixels().rgba.size() && !any; i += 4) any = Pixels().rgba[i] != 255;
         _transparency = any ? 1 : 0;
     }
     return _transparency == 1;
 }
 
-void Texture2D::OnDestroyObject() { _gpu.Reset(); }
+void Texture2D::OnDestroyObject() {
+    _gpu.Reset();
+    _picture.reset();
+}
 
 }  // namespace Lumek

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -13,9 +14,13 @@ namespace Lumek {
 namespace Gl {
 class GlTexture;
 }
+class SharedPicture;
 
 // A 2D picture kept readable on the processor side (RGBA8, top row first)
-// and uploaded to the GPU when it is first drawn after a change.
+// and uploaded to the GPU when it is first drawn after a change. A picture
+// loaded from encoded bytes shares its pixels and GL textures with every
+// other texture loaded from the same bytes (SharedPicture) until it is
+// changed, which gives it pixels of its own.
 class Texture2D final : public Texture {
 public:
     // How the picture is sampled when drawn: trilinear and clamped unless
@@ -28,12 +33,13 @@ public:
     Texture2D(int width, int height);
     ~Texture2D() override;
 
-    // Decodes a PNG or JPEG picture and takes its size and pixels. Bytes
-    // that are no such picture leave the texture as it was and give false;
-    // this never throws and logs nothing.
+    // Takes the size and pixels of a PNG or JPEG picture, decoding it unless
+    // a living texture was loaded from the same bytes. Bytes that are no such
+    // picture leave the texture as it was and give false; this never throws
+    // and logs nothing.
     bool LoadImage(std::span<const std::uint8_t> bytes);
 
-    const Image& Pixels() const { return _pixels; }
+    const Image& Pixels() const { return _decoded ? *_decoded : _pixels; }
     // Takes the picture's size and pixels. Throws ArgumentException when its
     // buffer does not hold width * height * 4 bytes or the size is outside
     // the picture limits.
@@ -59,7 +65,12 @@ protected:
     void OnDestroyObject() override;
 
 private:
-    Image _pixels;
+    // Gives a texture that shares a loaded picture pixels of its own, to change.
+    void TakeOwnPixels();
+
+    Image _pixels;                               // while it shares no picture
+    std::shared_ptr<SharedPicture> _picture;     // the loaded picture it shares
+    std::shared_ptr<const Image> _decoded;       // its pixels, kept after Destroy
     bool _stale = true;
     mutable int _transparency = -1;  // unknown until asked: 0 opaque, 1 not
     GpuSlot<Gl::GlTexture> _gpu;
