@@ -49,11 +49,7 @@ double ResidentMiB() {
 class Exports {
 public:
     Exports(const fs::path& root, unsigned renderThreads) : _root(root) {
-        Lumek::Content::WriteFileSet(root / "builtin", Lumek::Content::BuiltinFiles());
-        Lumek::Content::WriteFileSet(root / "resources", Lumek::Content::SampleResourceFiles());
-        Lumek::BuiltinResources::SetDirectory((root / "builtin").string());
-        LumekAvatar::ResourceLoader::ResourceDirectory = Resources();
-        Lumek::Log::SetFilter(Lumek::LogType::Exception);
+        BenchSupport::UseSampleContent(root);
         _exporter = &Lumek::SceneObject::Create("Exporter")->AddComponent<LumekAvatar::AvatarExport>();
         _exporter->renderThreads = renderThreads;
         for (const auto& accessory : Lumek::Content::SampleAccessories::All())
@@ -128,9 +124,9 @@ int main(int argc, char** argv) {
         else if (option == "--threads" && i + 1 < argc)
             threads = static_cast<unsigned>(std::max(0, std::atoi(argv[++i])));
     }
-    const fs::path root = fs::temp_directory_path() / ("bench_export_memory_" + std::to_string(getpid()));
+    const BenchSupport::ScratchFolder scratch("bench-export-memory-");
     {
-        Exports run(root, threads);
+        Exports run(scratch.Path(), threads);
         const double before = BenchSupport::PeakResidentMiB();
         run.Run(BenchSupport::SampleRequest(run.Resources(), run.Out(), 1024, 40));
         const double peak = BenchSupport::PeakResidentMiB();
@@ -147,5 +143,4 @@ int main(int argc, char** argv) {
         std::printf("resident after %d mixed exports / after 100: %.1f / %.1f MiB = %.3f (target <= 1.10)\n", exports,
                     end, after100, end / after100);
     }
-    fs::remove_all(root);
 }
