@@ -15,8 +15,9 @@
  *
  * Callbacks. Inside a host or progress callback a host may send a command
  * (it runs at once, nested) and read the screen. lumek_frame, lumek_destroy,
- * lumek_set_callback and lumek_set_progress_callback are refused there (the
- * log says so) and the player goes on. Inside the log callback no lumek_*
+ * lumek_set_callback, lumek_set_progress_callback, lumek_attach_window and
+ * lumek_detach_window are refused there (the log says so) and the player
+ * goes on. Inside the log callback no lumek_*
  * call is allowed.
  *
  * GL. lumek_create makes the player's own GL ES 3 context. The player makes

@@ -41,8 +41,9 @@ private:
 // passes the log filter whatever the bridge set it to.
 void Report(const std::string& text) { Lumek::Log::Write(Lumek::LogType::Exception, text); }
 
-// Frames, destruction and replacing a callback cannot happen inside one of the
-// player's own callbacks: each would end what is running.
+// Frames, destruction, replacing a callback and moving to or from a window
+// cannot happen inside one of the player's own callbacks: each would end or
+// replace what is running.
 bool RefusedInsideCallback(const LumekPlayer& player, const char* function) {
     if (player.depth == 0) return false;
     Report(std::string(function) + ": called inside a callback of the same player; ignored");
@@ -162,7 +163,8 @@ void lumek_destroy(LumekPlayer* player) {
 }
 
 int lumek_attach_window(LumekPlayer* player, void* native_window) {
-    if (!player) return 0;
+    if (!player || RefusedInsideCallback(*player, "lumek_attach_window")) return 0;
+    Call call(*player);
     try {
         player->host->AttachWindow(native_window);
         return 1;
@@ -173,7 +175,9 @@ int lumek_attach_window(LumekPlayer* player, void* native_window) {
 }
 
 void lumek_detach_window(LumekPlayer* player) {
-    if (player) player->host->DetachWindow();
+    if (!player || RefusedInsideCallback(*player, "lumek_detach_window")) return;
+    Call call(*player);
+    player->host->DetachWindow();
 }
 
 }  // extern "C"

@@ -292,6 +292,9 @@ void CallBackIntoThePlayer(void* user, const char* className, const char* method
     lumek_destroy(reentry.player);
     lumek_set_callback(reentry.player, nullptr, nullptr);
     lumek_set_progress_callback(reentry.player, nullptr, nullptr);
+    // Refused before any window is looked at: none is needed to see it.
+    lumek_attach_window(reentry.player, nullptr);
+    lumek_detach_window(reentry.player);
     lumek_send_command(reentry.player, "SetAvatarAccessory", "hair_bun");
 }
 
@@ -301,7 +304,8 @@ TEST_F(CApiTest, ACallbackMayCommandButNotFrameOrDestroy) {
     lumek_set_callback(player, CallBackIntoThePlayer, &reentry);
     ASSERT_TRUE(Initiate());
     EXPECT_TRUE(heard.Called("onSetAvatarAccessory"));
-    for (const char* refused : {"lumek_frame", "lumek_destroy", "lumek_set_callback", "lumek_set_progress_callback"})
+    for (const char* refused : {"lumek_frame", "lumek_destroy", "lumek_set_callback", "lumek_set_progress_callback",
+                                "lumek_attach_window", "lumek_detach_window"})
         EXPECT_TRUE(heard.Logged(LUMEK_LOG_EXCEPTION, std::string(refused) + ": called inside a callback")) << refused;
     lumek_send_command(player, "SetAvatarAccessory", "hair_short");
     EXPECT_EQ(heard.calls.back(), R"(com.example.CHost.onSetAvatarAccessory({"array":["hair_short","shirt_tee"]}))");

@@ -12,6 +12,7 @@
 #include "engine/platform/Files.h"
 #include "engine/platform/x11/X11Window.h"
 #include "engine/render/Screen.h"
+#include "engine/render/gl/GlContext.h"
 #include "lumek_avatar.h"
 #include "x11/X11Client.h"
 #include "x11/XvfbServer.h"
@@ -192,19 +193,24 @@ TEST_F(WindowHostTest, AResizedWindowKeepsTheSquareCentredInIt) {
 
 TEST_F(WindowHostTest, TheCApiAttachesAndDetachesAWindow) {
     host.reset();  // one player at a time: the C API makes its own
+    // A host's own context, current before every call, is current after it.
+    std::shared_ptr<Lumek::Gl::GlContext> hostContext = Lumek::Gl::GlContext::Create();
     LumekPlayer* player = lumek_create(360, 640);
     ASSERT_NE(player, nullptr);
     EXPECT_EQ(lumek_attach_window(nullptr, window->NativeWindow()), 0);
     EXPECT_EQ(lumek_attach_window(player, nullptr), 0);
     EXPECT_TRUE(LogHas(Lumek::LogType::Exception, "no window given"));
     ASSERT_EQ(lumek_attach_window(player, window->NativeWindow()), 1);
+    EXPECT_TRUE(hostContext->IsCurrent()) << "after lumek_attach_window";
     lumek_send_command(player, "Initiate", InitiateDocument("Host").c_str());
     for (int i = 0; i < 30; ++i) lumek_frame(player, 1.0f / 60.0f);
     const Image last = Shown("c-api");
     ExpectSquare(FindCard(last), 360, 640);
 
     // Detached, the window keeps its last picture while the player draws on.
+    hostContext->MakeCurrent();  // the test's own screen reads above made the player's current
     lumek_detach_window(player);
+    EXPECT_TRUE(hostContext->IsCurrent()) << "after lumek_detach_window";
     lumek_send_command(player, "SetSkinColor", "15");
     lumek_frame(player, 1.0f / 60.0f);
     EXPECT_GT(Compare(last, Lumek::Screen::CaptureScreen()).count, 100);
