@@ -70,6 +70,14 @@ struct RunOptions {
     }
 };
 
+// The shortest of `repeat` measures (seconds).
+template <class F>
+double Best(int repeat, F&& measure) {
+    double best = 1e300;
+    for (int i = 0; i < repeat; ++i) best = std::min(best, measure());
+    return best;
+}
+
 // The three scenes of the sample avatar's export.
 inline const char* const Animations[] = {"idle", "wave", "jump"};
 

@@ -196,13 +196,6 @@ private:
     AvatarExport* _exporter = nullptr;
 };
 
-template <class F>
-double Best(int repeat, F&& measure) {
-    double best = 1e300;
-    for (int i = 0; i < repeat; ++i) best = std::min(best, measure());
-    return best;
-}
-
 void Report(int size, const Figures& f, unsigned workers) {
     const double n = f.files;
     const double floorPerFrame = f.floorSeconds / n;
@@ -258,7 +251,7 @@ int main(int argc, char** argv) {
                 figures.peakMiB = PeakResidentMiB();
             }
             bench.Floor(size, figures);
-            figures.libpngSeconds = Best(repeat, [&] { return bench.Libpng(size, root / "libpng"); });
+            figures.libpngSeconds = BenchSupport::Best(repeat, [&] { return bench.Libpng(size, root / "libpng"); });
             Report(size, figures, workers);
         }
     } catch (const std::exception& failure) {

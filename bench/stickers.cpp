@@ -122,13 +122,6 @@ private:
     AvatarExport* _exporter = nullptr;
 };
 
-template <class F>
-double Best(int repeat, F&& measure) {
-    double best = 1e300;
-    for (int i = 0; i < repeat; ++i) best = std::min(best, measure());
-    return best;
-}
-
 std::shared_ptr<Property::Canvas> Sticker512() {
     auto canvas = std::make_shared<Property::Canvas>();
     canvas->width = canvas->height = 512;
@@ -156,14 +149,14 @@ int main(int argc, char** argv) {
     try {
         Bench bench(root);
         bench.Run(out / "warm-up", [](Property&) {});  // shaders, archives, the worker pool
-        const double floor = Best(repeat, [&] { return bench.Floor(); });
+        const double floor = BenchSupport::Best(repeat, [&] { return bench.Floor(); });
         std::printf("demo request: idle, wave, jump at %dx%d every 40 ms; best of %d\n", Size, Size, repeat);
         std::printf("floor (pose, render, read back): %.0f ms\n\n", floor * 1e3);
         std::printf("%-38s %10s %9s %9s %9s %12s\n", "setting", "bytes", "/ png", "run ms", "/ floor", "wave bytes");
         std::uintmax_t pngBytes = 0;
         for (std::size_t i = 0; i < settings.size(); ++i) {
             const fs::path folder = out / std::to_string(i);
-            const double seconds = Best(repeat, [&] { return bench.Run(folder, settings[i].shape); });
+            const double seconds = BenchSupport::Best(repeat, [&] { return bench.Run(folder, settings[i].shape); });
             const std::uintmax_t bytes = FolderBytes(folder);
             if (i == 0) pngBytes = bytes;
             std::printf("%-38s %10ju %9.3f %9.0f %9.2f %12ju\n", settings[i].name.c_str(), bytes,
