@@ -185,17 +185,18 @@ void AvatarExport::ExportScene::CaptureFrame(FrameWriter& writer) {
     if (!_texture) _texture = std::make_shared<Lumek::Texture2D>(active->width(), active->height());
     _texture->ReadPixels(0, 0, active->width(), active->height(), 0, 0);
     _texture->Apply();
-    Deliver(_currentFrame, _texture->Pixels(), writer);
+    Lumek::Image picture = _texture->Pixels();
+    Lumek::Unpremultiply(picture);
+    Deliver(_currentFrame, std::move(picture), writer);
 }
 
-void AvatarExport::ExportScene::Deliver(std::int32_t frame, Lumek::Image picture, FrameWriter& writer) {
-    Lumek::Unpremultiply(picture);
+void AvatarExport::ExportScene::Deliver(std::int32_t frame, Lumek::Image&& picture, FrameWriter& writer) {
     if (_assembly) {
         _assembly->Add(frame, std::move(picture));
         return;
     }
     if (_sticker.background) Lumek::CompositeOver(picture, *_sticker.background);
-    writer.Write(FramePath(frame), picture);
+    writer.Write(FramePath(frame), std::move(picture));
 }
 
 void AvatarExport::ExportScene::FinishFrames(FrameWriter& writer) {

@@ -76,10 +76,10 @@ public:
     // digits) or hands it to the entry's sticker assembly. Leaves the
     // scene's target as the active render target.
     void CaptureFrame(FrameWriter& writer);
-    // Turns the read-back of frame index `frame` (premultiplied, as drawn) to
-    // straight alpha and queues it on `writer` or hands it to the sticker
-    // assembly, as CaptureFrame does. Frames of one scene come in order.
-    void Deliver(std::int32_t frame, Lumek::Image picture, FrameWriter& writer);
+    // Queues frame index `frame`, in straight alpha, on `writer` or hands it
+    // to the sticker assembly, as CaptureFrame does. Frames of one scene come
+    // in order.
+    void Deliver(std::int32_t frame, Lumek::Image&& picture, FrameWriter& writer);
     // After the run's last frame: writes the entry's animated file, or
     // queues its cropped PNG frames on `writer`. Nothing for an entry
     // written frame by frame.

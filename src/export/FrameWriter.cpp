@@ -46,23 +46,37 @@ void FrameWriter::Write(const std::string& path, const Lumek::Image& picture) {
     std::vector<std::uint8_t> buffer;
     {
         std::unique_lock lock(_mutex);
-        _progress.wait(lock, [&] {
-            return _failure || _queuedBytes == 0 || _queuedBytes + bytes <= _maxQueuedBytes;
-        });
-        ThrowPendingFailure();
+        Reserve(lock, bytes);
         buffer = TakeBuffer(bytes);
-        _queuedBytes += bytes;
     }
     // The copy runs outside the lock: the workers go on meanwhile.
     if (bytes > 0) std::memcpy(buffer.data(), picture.rgba.data(), bytes);
+    Enqueue(path, Lumek::Image{picture.width, picture.height, std::move(buffer)});
+}
+
+void FrameWriter::Write(const std::string& path, Lumek::Image&& picture) {
+    {
+        std::unique_lock lock(_mutex);
+        Reserve(lock, picture.rgba.size());
+    }
+    Enqueue(path, std::move(picture));
+}
+
+void FrameWriter::Reserve(std::unique_lock<std::mutex>& lock, std::size_t bytes) {
+    _progress.wait(lock, [&] { return _failure || _queuedBytes == 0 || _queuedBytes + bytes <= _maxQueuedBytes; });
+    ThrowPendingFailure();
+    _queuedBytes += bytes;
+}
+
+void FrameWriter::Enqueue(const std::string& path, Lumek::Image&& picture) {
     {
         std::lock_guard lock(_mutex);
         if (_failure) {
             // A write failed while this frame was copied: it joins the dropped ones.
-            _queuedBytes -= bytes;
+            _queuedBytes -= picture.rgba.size();
             ThrowPendingFailure();
         }
-        _queue.push_back(Job{path, Lumek::Image{picture.width, picture.height, std::move(buffer)}});
+        _queue.push_back(Job{path, std::move(picture)});
         if (_idleWorkers == 0 && _threads.size() < _maxWorkers) {
             // Every worker is busy (or none exists yet): one more takes this job.
             ++_idleWorkers;

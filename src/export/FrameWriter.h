@@ -53,6 +53,8 @@ public:
     // the failure of an earlier write that nobody has been told of yet; the
     // queue is emptied when a write fails.
     void Write(const std::string& path, const Lumek::Image& picture);
+    // Queues `picture` itself, without a copy.
+    void Write(const std::string& path, Lumek::Image&& picture);
     // Returns once every queued file is on disk, or throws the first write
     // failure since the last one reported.
     void WaitAll();
@@ -64,6 +66,12 @@ private:
     };
 
     void Work();
+    // Waits until `bytes` more fit the queue (or a failure is pending, which
+    // it throws), then counts them as queued.
+    void Reserve(std::unique_lock<std::mutex>& lock, std::size_t bytes);
+    // Queues the job of `picture`, whose bytes Reserve counted, and starts a
+    // worker when every one is busy.
+    void Enqueue(const std::string& path, Lumek::Image&& picture);
     // The earliest queued job whose path no worker is writing, with no earlier
     // job of the same path queued; end() when none.
     std::deque<Job>::iterator NextRunnable();

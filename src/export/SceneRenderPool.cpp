@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/image/PremultipliedAlpha.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/render/RenderLanes.h"
@@ -21,6 +22,8 @@ public:
     explicit SceneLane(SceneRenderPool::Scene& scene) : _scene(scene) {}
 
     bool Gives(std::int32_t frame) const override { return _scene.Writes(frame); }
+    // On the render thread, so the threads share the turn to straight alpha.
+    void Finish(Lumek::Image& picture) override { Lumek::Unpremultiply(picture); }
     void Draw(std::int32_t frame, Lumek::RenderThread::Drawing& drawing) override {
         _scene.Pose(frame);
         drawing.Render(*_scene.camera, _scene.Container());

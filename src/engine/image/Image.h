@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -12,5 +13,12 @@ struct Image {
     int height = 0;
     std::vector<std::uint8_t> rgba;
 };
+
+// Whether any pixel of `image` is less than opaque.
+inline bool AnyTransparent(const Image& image) {
+    for (std::size_t i = 3; i < image.rgba.size(); i += 4)
+        if (image.rgba[i] != 255) return true;
+    return false;
+}
 
 } // namespace Lumek

@@ -19,12 +19,6 @@ struct SharedPicture::Upload {
 
 namespace {
 
-bool AnyTransparent(const Image& image) {
-    for (std::size_t i = 3; i < image.rgba.size(); i += 4)
-        if (image.rgba[i] != 255) return true;
-    return false;
-}
-
 // The living pictures by the bytes they were decoded from. The bytes are
 // kept (encoded, so much smaller than the pixels) to tell apart pictures
 // whose hashes meet.

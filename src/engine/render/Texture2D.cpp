@@ -137,11 +137,7 @@ Gl::GlId Texture2D::GpuTexture(RenderDevice& device) {
 
 bool Texture2D::MayBeTransparent() const {
     if (_picture) return _picture->MayBeTransparent();
-    if (_transparency < 0) {
-        bool any = false;
-        for (std::size_t i = 3; i < Pixels().rgba.size() && !any; i += 4) any = Pixels().rgba[i] != 255;
-        _transparency = any ? 1 : 0;
-    }
+    if (_transparency < 0) _transparency = AnyTransparent(Pixels()) ? 1 : 0;
     return _transparency == 1;
 }
 
