@@ -5,19 +5,17 @@
 #include <memory>
 #include <set>
 #include <stdexcept>
-#include <span>
 
 #include "CliArguments.h"
 #include "CliCommand.h"
 #include "KeyOption.h"
-#include "engine/assets/GltfReader.h"
-#include "engine/assets/ModelImporter.h"
+#include "PlayerModel.h"
 #include "engine/assets/ZipArchive.h"
 #include "engine/assets/ZipWriter.h"
 #include "engine/core/Format.h"
-#include "engine/crypto/AesEcb.h"
 #include "engine/image/ImageDecoder.h"
 #include "engine/platform/Files.h"
+#include "loader/AES.h"
 
 namespace LumekCli {
 namespace {
@@ -25,25 +23,11 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
-std::span<const std::uint8_t> KeyBytes(const std::string& key) {
-    return {reinterpret_cast<const std::uint8_t*>(key.data()), key.size()};
-}
-
 bool HasExtension(const std::string& name, std::initializer_list<const char*> extensions) {
     const std::string extension = fs::path(name).extension().string();
     for (const char* e : extensions)
         if (extension == e) return true;
     return false;
-}
-
-// A model as the player loads it from an archive: read, then made into a
-// scene template, which bounds the hierarchy's depth and decodes every
-// picture a material shows. What the player refuses is refused here with
-// the player's reason.
-Lumek::ModelData LoadModel(const std::string& name, const Bytes& bytes) {
-    Lumek::ModelData model = Lumek::ReadGltf(bytes, name);
-    Lumek::ModelImporter::Import(model, name).DestroyAll();
-    return model;
 }
 
 // Checks an input the way the player will read it, so a broken model or
@@ -79,7 +63,7 @@ int Pack(const std::vector<std::string>& args) {
         writer.Add(name, bytes);
     }
     Bytes archive = writer.Finish();
-    if (!key.empty()) archive = Lumek::Crypto::AesEcbEncrypt(archive, KeyBytes(key), Lumek::Crypto::Padding::Zeros);
+    if (!key.empty()) archive = LumekAvatar::AES::Encrypt(archive, key, Lumek::Crypto::Padding::Zeros);
     Lumek::Files::WriteAllBytesAtomic(out, archive);
     std::printf("%s: %zu assets, %zu bytes%s\n", out.c_str(), names.size(), archive.size(),
                 key.empty() ? "" : ", encrypted");
@@ -115,7 +99,7 @@ void PrintModel(const std::string& entry, const Bytes& bytes) {
 }
 
 void PrintArchive(const std::string& path, Bytes bytes, const std::string& key) {
-    if (!key.empty()) bytes = Lumek::Crypto::AesEcbDecrypt(bytes, KeyBytes(key), Lumek::Crypto::Padding::Zeros);
+    if (!key.empty()) bytes = LumekAvatar::AES::Decrypt(bytes, key, Lumek::Crypto::Padding::Zeros);
     std::unique_ptr<Lumek::ZipArchive> zip;
     try {
         zip = Lumek::ZipArchive::Open(std::move(bytes));

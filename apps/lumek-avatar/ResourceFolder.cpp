@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <span>
 
-#include "engine/assets/GltfReader.h"
+#include "PlayerModel.h"
 #include "engine/assets/ZipArchive.h"
-#include "engine/crypto/AesEcb.h"
 #include "engine/platform/Files.h"
+#include "loader/AES.h"
 
 namespace LumekCli {
 
@@ -31,8 +30,7 @@ bool ResourceFolder::Exists(const std::string& name) const {
 ResourceFolder::Bytes ResourceFolder::Read(const std::string& name) const {
     Bytes bytes = Lumek::Files::ReadAllBytes(Lumek::Files::Combine(_directory, name));
     if (_key.empty()) return bytes;
-    const std::span<const std::uint8_t> key{reinterpret_cast<const std::uint8_t*>(_key.data()), _key.size()};
-    return Lumek::Crypto::AesEcbDecrypt(bytes, key, Lumek::Crypto::Padding::Zeros);
+    return LumekAvatar::AES::Decrypt(bytes, _key, Lumek::Crypto::Padding::Zeros);
 }
 
 const ResourceFolder::Archive* ResourceFolder::OpenArchive(const std::string& name) {
@@ -47,7 +45,7 @@ const ResourceFolder::Archive* ResourceFolder::OpenArchive(const std::string& na
         const std::string extension = path.extension().string();
         try {
             if (extension == ".glb" || extension == ".gltf") {
-                archive->objects.emplace(asset, Lumek::ReadGltf(zip->Read(entry), entry));
+                archive->objects.emplace(asset, LoadModel(entry, zip->Read(entry)));
             } else if (extension == ".txt" || extension == ".json") {
                 const Bytes text = zip->Read(entry);
                 archive->texts.emplace(asset, std::string(text.begin(), text.end()));

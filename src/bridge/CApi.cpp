@@ -95,7 +95,15 @@ void lumek_set_callback(LumekPlayer* player, lumek_callback callback, void* user
 
 void lumek_set_progress_callback(LumekPlayer* player, lumek_progress_callback callback, void* user) {
     if (!player || RefusedInsideCallback(*player, "lumek_set_progress_callback")) return;
-    auto& exporter = player->host->Exporter();
+    LumekAvatar::AvatarExport* found = nullptr;
+    try {
+        found = &player->host->Exporter();
+    } catch (const std::exception& failure) {
+        // No failure crosses into the host's C code.
+        Report(std::string("lumek_set_progress_callback: ") + failure.what());
+        return;
+    }
+    auto& exporter = *found;
     if (!callback) {
         exporter.onProgress = nullptr;
         return;

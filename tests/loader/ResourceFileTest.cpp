@@ -9,6 +9,7 @@
 #include "engine/core/Exceptions.h"
 #include "engine/core/Player.h"
 #include "engine/image/PngEncoder.h"
+#include "engine/platform/Files.h"
 #include "engine/render/Texture2D.h"
 #include "loader/ArchiveFixture.h"
 #include "loader/LoaderFixture.h"
@@ -105,6 +106,10 @@ TEST_F(ResourceFileTest, APathHoldingANulNamesNoFile) {
             << c.name;
     }
     EXPECT_EQ(ResourceLoader::ReferenceCount("hat.assetbundle"), std::nullopt);
+    // Reading the path directly is refused too, although a file named up to the NUL exists.
+    EXPECT_TRUE(FailsWith<Lumek::IOException>([&] { Lumek::Files::ReadAllBytes(directory + "/a.json" + nul); },
+                                              "Cannot open " + directory + "/a.json" + shownNul +
+                                                  ": a path cannot hold a NUL character"));
 }
 
 TEST_F(ResourceFileTest, OtherKindsAreNotSupported) {

@@ -32,31 +32,35 @@ std::map<std::string, ImportedModel>& Imported() {
     return imported;
 }
 
-// The file of the model at `path`: its name for messages and the import
-// cache, and its bytes (read into `storage` from an overriding directory).
-std::pair<std::string, std::span<const std::uint8_t>> FindModelFile(const std::string& path,
-                                                                    std::vector<std::uint8_t>& storage) {
+// The file of the model at `path`, as messages and the import cache name
+// it: the overriding directory's file, or "builtin:" and the compiled-in name.
+std::string ModelFileName(const std::string& path) {
     const std::string directory = BuiltinResources::Directory();
-    const std::string fileName = path + ".glb";
-    if (directory.empty()) {
-        const auto embedded = Embedded().find(fileName);
+    return directory.empty() ? "builtin:" + path + ".glb" : Files::Combine(directory, path + ".glb");
+}
+
+// The bytes of the model at `path` (read into `storage` from an overriding
+// directory).
+std::span<const std::uint8_t> FindModelFile(const std::string& path, std::vector<std::uint8_t>& storage) {
+    if (BuiltinResources::Directory().empty()) {
+        const auto embedded = Embedded().find(path + ".glb");
         if (embedded == Embedded().end())
             throw FileNotFoundException("The built-in resource " + path +
                                         " is missing: it is not compiled in and LUMEK_BUILTIN_DIR is not set");
-        return {"builtin:" + fileName, embedded->second};
+        return embedded->second;
     }
-    const std::string file = Files::Combine(directory, fileName);
+    const std::string file = ModelFileName(path);
     if (!Files::Exists(file))
         throw FileNotFoundException("The built-in resource " + path + " is missing: no file " + file);
     storage = Files::ReadAllBytes(file);
-    return {file, storage};
+    return storage;
 }
 
 }  // namespace
 
 std::vector<std::uint8_t> BuiltinResources::ReadModelFile(const std::string& path) {
     std::vector<std::uint8_t> storage;
-    const auto bytes = FindModelFile(path, storage).second;
+    const auto bytes = FindModelFile(path, storage);
     return {bytes.begin(), bytes.end()};
 }
 
@@ -74,12 +78,10 @@ std::string BuiltinResources::Directory() {
 }
 
 std::shared_ptr<SceneObject> BuiltinResources::LoadSceneObject(const std::string& path) {
-    const std::string directory = Directory();
-    const std::string cached =
-        directory.empty() ? "builtin:" + path + ".glb" : Files::Combine(directory, path + ".glb");
-    if (auto found = Imported().find(cached); found != Imported().end()) return found->second.root;
+    const std::string file = ModelFileName(path);
+    if (auto found = Imported().find(file); found != Imported().end()) return found->second.root;
     std::vector<std::uint8_t> storage;
-    const auto [file, bytes] = FindModelFile(path, storage);
+    const auto bytes = FindModelFile(path, storage);
     try {
         ImportedModel model = ModelImporter::Import(ReadGltf(bytes, file), path);
         return Imported().emplace(file, std::move(model)).first->second.root;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <mutex>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Exceptions.h"
@@ -122,7 +123,7 @@ void Log::AddSecret(const std::string& secret) {
 std::string Log::Redact(std::string text) {
     auto& state = State();
     std::lock_guard lock(state.mutex);
-    return state.secrets.Apply(text);
+    return state.secrets.Apply(std::move(text));
 }
 
 }  // namespace Lumek

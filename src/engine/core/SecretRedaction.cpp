@@ -11,7 +11,7 @@ void SecretRedaction::Add(const std::string& secret) {
     _secrets.push_back(secret);
 }
 
-std::string SecretRedaction::Apply(const std::string& text) const {
+std::string SecretRedaction::Apply(std::string text) const {
     // Every occurrence of every secret as [begin, end), found in the text as
     // given; the next search starts one character on, so overlaps count.
     std::vector<std::pair<std::size_t, std::size_t>> covered;

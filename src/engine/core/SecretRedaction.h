@@ -15,7 +15,7 @@ public:
 
     // An empty secret is ignored; one already known is kept once.
     void Add(const std::string& secret);
-    std::string Apply(const std::string& text) const;
+    std::string Apply(std::string text) const;
 
 private:
     std::vector<std::string> _secrets;

@@ -68,9 +68,17 @@ bool WriteWhole(int file, std::span<const std::uint8_t> bytes) {
     return true;
 }
 
+// The system reads a path only up to a NUL and would open or write the file
+// named up to it instead.
+void RefuseNul(const char* what, const std::string& path) {
+    if (path.find('\0') != std::string::npos)
+        throw IOException(what + Shown(path) + ": a path cannot hold a NUL character");
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> ReadAllBytes(const std::string& path) {
+    RefuseNul("Cannot open ", path);
     CheckReadable(path);
     std::ifstream in(path, std::ios::binary);
     if (!in) throw IOException("Cannot open " + path + ": " + std::strerror(errno));
@@ -91,9 +99,7 @@ std::string Shown(const std::string& path) {
 }
 
 void WriteAllBytesAtomic(const std::string& path, std::span<const std::uint8_t> bytes) {
-    // The system would write the file named up to the NUL instead.
-    if (path.find('\0') != std::string::npos)
-        throw IOException("Cannot write " + Shown(path) + ": a path cannot hold a NUL character");
+    RefuseNul("Cannot write ", path);
     const auto [file, temporary] = CreateTemporaryBeside(path);
     const bool written = WriteWhole(file, bytes);
     const int writeErrno = errno;

@@ -9,7 +9,8 @@ namespace Lumek::Files {
 // Whole-file access; failures are IOException / FileNotFoundException naming
 // the path. A path holding a NUL names no file.
 bool Exists(const std::string& path);
-// A directory, pipe, socket or device is refused with an IOException saying so.
+// A directory, pipe, socket or device is refused with an IOException saying
+// so, as is a path holding a NUL.
 std::vector<std::uint8_t> ReadAllBytes(const std::string& path);
 // Writes the whole file under a new, unique temporary name beside it, then
 // renames it over `path`, so that no reader ever sees a half-written file and
