@@ -47,18 +47,25 @@ std::int32_t SceneRenderPool::Render(std::span<const std::unique_ptr<Scene>> sce
                                      FrameWriter& writer, const std::function<bool()>& stop,
                                      const std::function<void(std::int32_t)>& rendered) {
     const unsigned threads = ThreadsFor(scenes.size());
-    Lumek::RenderDevice& device = Lumek::RenderSystem::Current().Device();
+    Lumek::RenderSystem& system = Lumek::RenderSystem::Current();
+    Lumek::RenderDevice& device = system.Device();
     // A player moved to another device (a window attached) needs threads
     // whose contexts share with the new one.
     if (device.Id() != _threadsDevice) _threads.clear();
     _threadsDevice = device.Id();
-    while (_threads.size() < threads) _threads.push_back(std::make_unique<Lumek::RenderThread>(device));
-    // Everything the threads draw is on the GPU before they start.
+    while (_threads.size() < threads) {
+        _threads.push_back(std::make_unique<Lumek::RenderThread>(Lumek::RenderThread::DeviceFor(system, _threads.size())));
+    }
+    const auto running = std::span(_threads).first(threads);
+    // Everything the threads draw is on each of their devices before they
+    // start: any thread may draw any scene.
+    const auto devices = Lumek::RenderThread::DevicesOf(running);
     for (const auto& scene : scenes) {
         scene->Prepare();
-        Lumek::RenderThread::PrepareDraw(device, *scene->camera, scene->Container());
+        for (Lumek::RenderDevice* drawing : devices)
+            Lumek::RenderThread::PrepareDraw(*drawing, *scene->camera, scene->Container());
     }
-    Lumek::RenderThread::PublishUploads(device);
+    Lumek::RenderThread::PublishUploads(running, device);
 
     std::vector<SceneLane> lanes;
     lanes.reserve(scenes.size());
@@ -66,7 +73,7 @@ std::int32_t SceneRenderPool::Render(std::span<const std::unique_ptr<Scene>> sce
     std::vector<Lumek::RenderLane*> order;
     for (SceneLane& lane : lanes) order.push_back(&lane);
     return Lumek::RenderLanes::Run(
-        std::span(_threads).first(threads), order, maxFrames,
+        running, order, maxFrames,
         [&](std::size_t index, std::int32_t frame, Lumek::Image&& picture) {
             scenes[index]->Deliver(frame, std::move(picture), writer);
         },

@@ -87,19 +87,22 @@ std::int32_t ModelSequence::Render(std::span<const std::uint8_t> bytes, const st
 
     const unsigned cores = options.threads > 0 ? options.threads : Lumek::UsableCores();
     const auto lanes = static_cast<std::int32_t>(std::min<std::int64_t>(cores, count));
-    Lumek::RenderDevice& device = Lumek::RenderSystem::Current().Device();
+    Lumek::RenderSystem& system = Lumek::RenderSystem::Current();
+    std::vector<std::unique_ptr<Lumek::RenderThread>> threads;
     std::vector<std::unique_ptr<SnapshotLane>> shares;
     std::vector<Lumek::RenderLane*> order;
+    for (std::int32_t lane = 0; lane < lanes; ++lane)
+        threads.push_back(std::make_unique<Lumek::RenderThread>(
+            Lumek::RenderThread::DeviceFor(system, static_cast<std::size_t>(lane))));
+    const auto devices = Lumek::RenderThread::DevicesOf(threads);
     for (std::int32_t lane = 0; lane < lanes; ++lane) {
         shares.push_back(std::make_unique<SnapshotLane>(model, clip.get(), name, options, lane, lanes, count));
         // The first pose checks that there is something to draw, on this thread.
         shares.back()->Scene().Pose(clip.get(), 0.0f, name);
-        shares.back()->Scene().PrepareDraw(device);
+        for (Lumek::RenderDevice* drawing : devices) shares.back()->Scene().PrepareDraw(*drawing);
         order.push_back(shares.back().get());
     }
-    Lumek::RenderThread::PublishUploads(device);
-    std::vector<std::unique_ptr<Lumek::RenderThread>> threads;
-    for (std::int32_t lane = 0; lane < lanes; ++lane) threads.push_back(std::make_unique<Lumek::RenderThread>(device));
+    Lumek::RenderThread::PublishUploads(threads, system.Device());
 
     const std::int32_t steps = (count + lanes - 1) / lanes;
     Lumek::RenderLanes::Run(threads, order, steps, [&](std::size_t lane, std::int32_t step, Lumek::Image&& picture) {

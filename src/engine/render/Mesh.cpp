@@ -119,9 +119,12 @@ const Gl::GlMesh* Mesh::GpuMesh(RenderDevice& device) {
         if (const Gl::GlMesh* existing = _gpu.Get(device)) return existing;
         if (_rejected) return nullptr;
     }
-    if (changed)
+    if (changed) {
+        // What any device holds is out of date.
+        _gpu.Reset();
         _uploaded = std::make_unique<Uploaded>(
             Uploaded{vertices, normals, uv, boneWeights, submeshes, BoxAround(vertices)});
+    }
     _rejected = false;
     try {
         return &_gpu.Make(device, ToMeshData(*this));

@@ -23,10 +23,7 @@ RenderDevice::RenderDevice(std::shared_ptr<Gl::GlContext> context)
 
 RenderDevice::~RenderDevice() {
     MakeCurrentForRelease();
-    for (GpuSlotBase* slot : _slots) {
-        slot->ReleaseForDevice();
-        slot->_owner = nullptr;
-    }
+    for (GpuSlotBase* slot : _slots) slot->ReleaseForDevice(*this);
     _slots.clear();
     _shaders.reset();
     _device.reset();

@@ -3,7 +3,9 @@
 #include <condition_variable>
 #include <deque>
 #include <exception>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -12,21 +14,33 @@ namespace Lumek {
 namespace {
 
 // Pictures of one lane read back or being read and not yet taken. Two let a
-// thread draw one while the one before is read.
+// lane be drawn while its picture before is read.
 constexpr std::size_t PicturesAheadPerLane = 2;
 
 // What the render threads and the calling thread share during a run.
 struct Shared {
-    struct LanePictures {
-        std::deque<Image> ready;  // read back, in step order
-        std::size_t reading = 0;  // being read back
+    struct LaneState {
+        std::int32_t next = 0;            // the next step to draw
+        bool drawing = false;             // a thread is posing and drawing it
+        std::map<std::int32_t, Image> ready;  // read back, by step
+        std::size_t reading = 0;          // being read back
     };
 
-    explicit Shared(std::size_t lanes) : pictures(lanes) {}
+    Shared(std::span<RenderLane* const> lanes, std::int32_t steps) : lanes(lanes), steps(steps), state(lanes.size()) {
+        for (std::size_t lane = 0; lane < lanes.size(); ++lane) state[lane].next = NextGiven(lane, 0);
+    }
 
+    // The first step from `from` on at which `lane` gives a picture, or steps.
+    std::int32_t NextGiven(std::size_t lane, std::int32_t from) const {
+        while (from < steps && !lanes[lane]->Gives(from)) ++from;
+        return from;
+    }
+
+    const std::span<RenderLane* const> lanes;
+    const std::int32_t steps;
     std::mutex mutex;
     std::condition_variable changed;
-    std::vector<LanePictures> pictures;
+    std::vector<LaneState> state;
     bool cancelled = false;
     std::exception_ptr failure;
 
@@ -39,19 +53,15 @@ struct Shared {
     }
 };
 
-// The work of one render thread: lanes `first`, `first + stride`, ... step
-// by step.
+// The work of one render thread: whichever lane is free and has the earliest
+// step left, a step at a time, until every lane is drawn.
 class ThreadWork {
 public:
-    ThreadWork(Shared& shared, std::span<RenderLane* const> lanes, std::size_t first, std::size_t stride,
-               std::int32_t steps)
-        : _shared(shared), _lanes(lanes), _first(first), _stride(stride), _steps(steps) {}
+    explicit ThreadWork(Shared& shared) : _shared(shared) {}
 
     void operator()(RenderThread::Drawing& drawing) {
         try {
-            for (std::int32_t step = 0; step < _steps; ++step)
-                for (std::size_t lane = _first; lane < _lanes.size(); lane += _stride)
-                    if (_lanes[lane]->Gives(step) && !DrawStep(drawing, lane, step)) return;
+            while (const auto claimed = Claim(drawing)) DrawStep(drawing, claimed->lane, claimed->step);
             FinishReads(drawing);
         } catch (...) {
             {
@@ -64,52 +74,77 @@ public:
     }
 
 private:
-    // False when the run was cancelled.
-    bool DrawStep(RenderThread::Drawing& drawing, std::size_t lane, std::int32_t step) {
-        if (!WaitForRoom(drawing, lane)) return false;
-        const std::size_t pending = drawing.PendingReads();
-        _lanes[lane]->Draw(step, drawing);
-        if (drawing.PendingReads() != pending + 1)
-            throw std::logic_error("A render lane drew no picture, or more than one, for a step that gives one");
-        _reading.push_back(lane);
-        // The picture before is read while this one is drawn.
-        while (drawing.PendingReads() > 1) FinishRead(drawing);
-        return true;
+    struct Step {
+        std::size_t lane;
+        std::int32_t step;
+    };
+
+    // The lane no thread draws, with room for a picture, whose next step is
+    // the earliest (in the order the calling thread takes them). Marks it
+    // drawn by this thread. Nothing when every lane is done or the run was
+    // cancelled.
+    std::optional<Step> Claim(RenderThread::Drawing& drawing) {
+        std::unique_lock lock(_shared.mutex);
+        for (;;) {
+            if (_shared.cancelled) return std::nullopt;
+            std::optional<std::size_t> best;
+            bool left = false;
+            for (std::size_t lane = 0; lane < _shared.state.size(); ++lane) {
+                const Shared::LaneState& state = _shared.state[lane];
+                if (state.next >= _shared.steps) continue;
+                left = true;
+                const bool free =
+                    !state.drawing && state.ready.size() + state.reading < PicturesAheadPerLane;
+                if (free && (!best || state.next < _shared.state[*best].next)) best = lane;
+            }
+            if (best) {
+                Shared::LaneState& state = _shared.state[*best];
+                state.drawing = true;
+                ++state.reading;
+                return Step{*best, state.next};
+            }
+            if (!left) return std::nullopt;
+            // Every picture this thread holds goes out before it waits, so the
+            // one the calling thread waits for is never among them.
+            if (!_reading.empty()) {
+                lock.unlock();
+                FinishReads(drawing);
+                lock.lock();
+                continue;
+            }
+            _shared.changed.wait(lock);
+        }
     }
 
-    bool WaitForRoom(RenderThread::Drawing& drawing, std::size_t lane) {
-        const auto full = [&] {
-            const Shared::LanePictures& pictures = _shared.pictures[lane];
-            return pictures.ready.size() + pictures.reading >= PicturesAheadPerLane;
-        };
+    void DrawStep(RenderThread::Drawing& drawing, std::size_t lane, std::int32_t step) {
+        const std::size_t pending = drawing.PendingReads();
+        _shared.lanes[lane]->Draw(step, drawing);
+        if (drawing.PendingReads() != pending + 1)
+            throw std::logic_error("A render lane drew no picture, or more than one, for a step that gives one");
+        _reading.push_back(Step{lane, step});
+        // Drawn: another thread may pose the lane for its next step now.
+        const std::int32_t next = _shared.NextGiven(lane, step + 1);
         {
             std::lock_guard lock(_shared.mutex);
-            if (_shared.cancelled) return false;
-            if (!full()) {
-                ++_shared.pictures[lane].reading;
-                return true;
-            }
+            Shared::LaneState& state = _shared.state[lane];
+            state.drawing = false;
+            state.next = next;
         }
-        // Every picture this thread holds goes out before it waits, so the one
-        // the calling thread waits for is never among them.
-        FinishReads(drawing);
-        std::unique_lock lock(_shared.mutex);
-        _shared.changed.wait(lock, [&] { return _shared.cancelled || !full(); });
-        if (_shared.cancelled) return false;
-        ++_shared.pictures[lane].reading;
-        return true;
+        _shared.changed.notify_all();
+        // The picture before is read while the next one is drawn.
+        while (drawing.PendingReads() > 1) FinishRead(drawing);
     }
 
     void FinishRead(RenderThread::Drawing& drawing) {
         Image picture = drawing.FinishRead();
-        const std::size_t lane = _reading.front();
+        const Step read = _reading.front();
         _reading.pop_front();
-        _lanes[lane]->Finish(picture);
+        _shared.lanes[read.lane]->Finish(picture);
         {
             std::lock_guard lock(_shared.mutex);
-            Shared::LanePictures& pictures = _shared.pictures[lane];
-            --pictures.reading;
-            pictures.ready.push_back(std::move(picture));
+            Shared::LaneState& state = _shared.state[read.lane];
+            --state.reading;
+            state.ready.emplace(read.step, std::move(picture));
         }
         _shared.changed.notify_all();
     }
@@ -119,11 +154,7 @@ private:
     }
 
     Shared& _shared;
-    std::span<RenderLane* const> _lanes;
-    const std::size_t _first;
-    const std::size_t _stride;
-    const std::int32_t _steps;
-    std::deque<std::size_t> _reading;  // the lane of each read pending, oldest first
+    std::deque<Step> _reading;  // each read pending, oldest first
 };
 
 }  // namespace
@@ -133,9 +164,8 @@ std::int32_t RenderLanes::Run(std::span<const std::unique_ptr<RenderThread>> thr
                               const std::function<bool()>& stop, const std::function<void(std::int32_t)>& stepped) {
     if (threads.empty()) throw std::invalid_argument("RenderLanes::Run needs a render thread");
     const std::size_t used = std::min(threads.size(), lanes.size());
-    Shared shared(lanes.size());
-    for (std::size_t thread = 0; thread < used; ++thread)
-        threads[thread]->Post(ThreadWork(shared, lanes, thread, used, steps));
+    Shared shared(lanes, steps);
+    for (std::size_t thread = 0; thread < used; ++thread) threads[thread]->Post(ThreadWork(shared));
 
     std::int32_t done = 0;
     std::exception_ptr failure;
@@ -146,11 +176,11 @@ std::int32_t RenderLanes::Run(std::span<const std::unique_ptr<RenderThread>> thr
                 Image picture;
                 {
                     std::unique_lock lock(shared.mutex);
-                    Shared::LanePictures& pictures = shared.pictures[lane];
-                    shared.changed.wait(lock, [&] { return shared.failure || !pictures.ready.empty(); });
+                    auto& ready = shared.state[lane].ready;
+                    shared.changed.wait(lock, [&] { return shared.failure || ready.contains(done); });
                     if (shared.failure) std::rethrow_exception(shared.failure);
-                    picture = std::move(pictures.ready.front());
-                    pictures.ready.pop_front();
+                    auto taken = ready.extract(done);
+                    picture = std::move(taken.mapped());
                 }
                 shared.changed.notify_all();
                 take(lane, done, std::move(picture));

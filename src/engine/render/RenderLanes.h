@@ -18,18 +18,20 @@ public:
     // Whether step `step` gives a picture. Called on any thread; must depend
     // on the step alone.
     virtual bool Gives(std::int32_t step) const = 0;
-    // On the lane's render thread, for each step that gives a picture:
+    // On a render thread, for each step that gives a picture, in step order:
     // poses what the lane shows and draws it with one drawing.Render.
     virtual void Draw(std::int32_t step, RenderThread::Drawing& drawing) = 0;
-    // On the lane's render thread, once the picture is read back.
+    // On a render thread, once the picture is read back.
     virtual void Finish(Image& /*picture*/) {}
 };
 
-// Runs lanes on render threads, lane i on thread i mod the thread count, and
-// hands their pictures to the calling thread in the order one thread doing
-// everything would: step by step, lanes in order. A thread keeps at most two
-// pictures of each of its lanes read back or being read, so memory stays
-// bounded however far the threads could run ahead.
+// Runs lanes on render threads and hands their pictures to the calling thread
+// in the order one thread doing everything would: step by step, lanes in
+// order. Each step of a lane is drawn on whichever thread is free, the
+// earliest steps first, and one thread at a time poses and draws a lane, so
+// what a lane draws must be on the devices of every thread. A lane keeps at
+// most two pictures read back or being read, so memory stays bounded however
+// far the threads could run ahead.
 class RenderLanes {
 public:
     using Take = std::function<void(std::size_t lane, std::int32_t step, Image&& picture)>;

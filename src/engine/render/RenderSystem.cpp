@@ -12,6 +12,7 @@
 #include "engine/render/RenderDevice.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/gl/GlContext.h"
+#include "engine/render/gl/GlError.h"
 #include "engine/render/gl/GlWindowSurface.h"
 #include "engine/scene/SceneObject.h"
 
@@ -67,6 +68,20 @@ void RenderSystem::RenderCamera(Camera& camera) {
 RenderDevice& RenderSystem::Device() {
     if (!_device) _device = std::make_unique<RenderDevice>();
     return *_device;
+}
+
+RenderDevice* RenderSystem::DeviceBeside() {
+    if (_deviceBesideTried) return _deviceBeside.get();
+    _deviceBesideTried = true;
+    RenderDevice& own = Device();
+    if (!own.Context().Renderer().starts_with("llvmpipe")) return nullptr;
+    try {
+        _deviceBeside = std::make_unique<RenderDevice>(Gl::GlContext::CreateOnDevice());
+    } catch (const Gl::GlError& failure) {
+        Log::Info(std::string("Render threads draw on one display: ") + failure.what());
+    }
+    own.MakeCurrent();
+    return _deviceBeside.get();
 }
 
 RenderTexture* RenderSystem::ActiveTarget() const {

@@ -36,6 +36,12 @@ public:
     void RenderCamera(Camera& camera);
 
     RenderDevice& Device();
+    // A second device for render threads, on the device display, made at
+    // first use. Mesa's software renderer rasterizes the drawing of every
+    // context on one display one scene at a time, so threads spread over two
+    // displays draw twice as much at once. Null on other renderers (their
+    // displays share one GPU) and where EGL offers no device display.
+    RenderDevice* DeviceBeside();
 
     RenderTexture* ActiveTarget() const;
     void SetActiveTarget(RenderTexture* target);
@@ -65,6 +71,8 @@ private:
     Player& _player;
     // Declared before the window and the screen, so their GPU side goes first.
     std::unique_ptr<RenderDevice> _device;
+    std::unique_ptr<RenderDevice> _deviceBeside;
+    bool _deviceBesideTried = false;
     std::unique_ptr<Gl::GlWindowSurface> _window;
     std::shared_ptr<RenderTexture> _screen;
     std::weak_ptr<RenderTexture> _active;

@@ -1,8 +1,11 @@
 #include "engine/render/RenderThread.h"
 
+#include <algorithm>
+
 #include "engine/render/Camera.h"
 #include "engine/render/CameraPass.h"
 #include "engine/render/RenderDevice.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/gl/GlContext.h"
 #include "engine/render/gl/GlDevice.h"
@@ -55,9 +58,25 @@ void RenderThread::PrepareDraw(RenderDevice& device, Camera& camera, SceneObject
     camera.Target().NoteSampleLimit(device);
 }
 
-void RenderThread::PublishUploads(RenderDevice& device) {
-    device.MakeCurrent();
-    device.Context().Finish();
+RenderDevice& RenderThread::DeviceFor(RenderSystem& system, std::size_t index) {
+    RenderDevice* beside = index % 2 == 1 ? system.DeviceBeside() : nullptr;
+    return beside ? *beside : system.Device();
+}
+
+std::vector<RenderDevice*> RenderThread::DevicesOf(std::span<const std::unique_ptr<RenderThread>> threads) {
+    std::vector<RenderDevice*> devices;
+    for (const auto& thread : threads)
+        if (std::find(devices.begin(), devices.end(), &thread->Device()) == devices.end())
+            devices.push_back(&thread->Device());
+    return devices;
+}
+
+void RenderThread::PublishUploads(std::span<const std::unique_ptr<RenderThread>> threads, RenderDevice& player) {
+    for (RenderDevice* device : DevicesOf(threads)) {
+        device->MakeCurrent();
+        device->Context().Finish();
+    }
+    player.MakeCurrent();
 }
 
 void RenderThread::Post(Task task) {

@@ -6,8 +6,10 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <thread>
 #include <tuple>
+#include <vector>
 
 #include "engine/image/Image.h"
 
@@ -23,6 +25,7 @@ class GlShaderLibrary;
 
 class Camera;
 class RenderDevice;
+class RenderSystem;
 class SceneObject;
 
 // A thread that draws cameras on a GL context of its own, sharing the
@@ -60,12 +63,22 @@ public:
     RenderThread(const RenderThread&) = delete;
     RenderThread& operator=(const RenderThread&) = delete;
 
+    // The device the thread numbered `index` of a pool draws with: the
+    // player's for even numbers, the device beside it (where there is one)
+    // for odd ones, so a pool's drawing is spread over both.
+    static RenderDevice& DeviceFor(RenderSystem& system, std::size_t index);
+    // The device whose objects the thread's context shares.
+    RenderDevice& Device() const { return _device; }
+    // The devices of `threads`, each once.
+    static std::vector<RenderDevice*> DevicesOf(std::span<const std::unique_ptr<RenderThread>> threads);
+
     // Makes the GPU objects of what `camera` draws under `root` on the
     // device, from the player's thread, before a task draws it (and logs a
     // sample count the device cannot give, as the player's own draw would).
     static void PrepareDraw(RenderDevice& device, Camera& camera, SceneObject& root);
-    // Lets every context sharing the device's objects see the ones made so far.
-    static void PublishUploads(RenderDevice& device);
+    // Lets every context sharing the threads' devices see the objects made
+    // so far on them; leaves `player`'s device current.
+    static void PublishUploads(std::span<const std::unique_ptr<RenderThread>> threads, RenderDevice& player);
 
     void Post(Task task);
     // Returns once every task posted has run; throws the first failure a task

@@ -76,28 +76,32 @@ std::shared_ptr<SharedPicture> SharedPicture::Decode(std::span<const std::uint8_
     return decoded;
 }
 
-SharedPicture::Upload* SharedPicture::Find(const RenderDevice& device, const Gl::TextureSettings& settings) const {
-    const auto found = std::find_if(_uploads.begin(), _uploads.end(), [&](const auto& upload) {
-        return upload->slot.Owner() == &device && upload->settings == settings;
-    });
+SharedPicture::Upload* SharedPicture::Find(const Gl::TextureSettings& settings) const {
+    const auto found = std::find_if(_uploads.begin(), _uploads.end(),
+                                    [&](const auto& upload) { return upload->settings == settings; });
     return found != _uploads.end() ? found->get() : nullptr;
 }
 
 Gl::GlId SharedPicture::GpuTexture(RenderDevice& device, const Gl::TextureSettings& settings) {
     const std::lock_guard lock(_uploadsMutex);
-    if (const Upload* made = Find(device, settings)) return made->slot.Get(device)->Id();
-    // Slots whose device went away are used again.
-    const auto free = std::find_if(_uploads.begin(), _uploads.end(),
-                                   [](const auto& upload) { return upload->slot.Owner() == nullptr; });
-    Upload& upload = free != _uploads.end() ? **free : *_uploads.emplace_back(std::make_unique<Upload>());
-    upload.settings = settings;
-    return upload.slot.Make(device, _pixels->width, _pixels->height, _pixels->rgba.data(), settings).Id();
+    Upload* upload = Find(settings);
+    if (upload) {
+        if (const Gl::GlTexture* made = upload->slot.Get(device)) return made->Id();
+    } else {
+        // Slots whose devices all went away are used again.
+        const auto free =
+            std::find_if(_uploads.begin(), _uploads.end(), [](const auto& each) { return each->slot.Empty(); });
+        upload = free != _uploads.end() ? free->get() : _uploads.emplace_back(std::make_unique<Upload>()).get();
+        upload->settings = settings;
+    }
+    return upload->slot.Make(device, _pixels->width, _pixels->height, _pixels->rgba.data(), settings).Id();
 }
 
 Gl::GlId SharedPicture::MadeGpuTexture(const RenderDevice& device, const Gl::TextureSettings& settings) const {
     const std::lock_guard lock(_uploadsMutex);
-    const Upload* made = Find(device, settings);
-    return made ? made->slot.Get(device)->Id() : 0;
+    const Upload* upload = Find(settings);
+    const Gl::GlTexture* made = upload ? upload->slot.Get(device) : nullptr;
+    return made ? made->Id() : 0;
 }
 
 }  // namespace Lumek

@@ -47,7 +47,8 @@ public:
 
 private:
     struct Upload;
-    Upload* Find(const RenderDevice& device, const Gl::TextureSettings& settings) const;
+    // The upload sampled with `settings`, on any devices.
+    Upload* Find(const Gl::TextureSettings& settings) const;
 
     const std::shared_ptr<const Image> _pixels;
     const bool _transparent;

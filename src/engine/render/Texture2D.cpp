@@ -123,6 +123,8 @@ Gl::GlId Texture2D::GpuTexture(RenderDevice& device) {
     if (_picture) return _picture->GpuTexture(device, settings);
     // A destroyed texture that is drawn all the same uploads pixels of its own.
     TakeOwnPixels();
+    // Textures on other devices hold the pixels from before the change.
+    if (_stale) _gpu.KeepOnly(device);
     Gl::GlTexture* texture = _gpu.Get(device);
     if (!texture) {
         texture = &_gpu.Make(device, width(), height(), _pixels.rgba.data(), settings);

@@ -49,9 +49,13 @@ struct Taken {
 
 class RenderLanesTest : public RenderTest {
 protected:
-    // Three lanes; the second gives a picture every other step; `failAt` of
-    // the third throws.
-    void MakeLanes(int failAt = -1) {
+    // `threads` render threads (spread over the player's device and the one
+    // beside it) and three lanes; the second gives a picture every other
+    // step; `failAt` of the third throws.
+    void MakeLanes(unsigned threadCount, int failAt = -1) {
+        RenderSystem& system = RenderSystem::Of(player);
+        while (threads.size() < threadCount)
+            threads.push_back(std::make_unique<RenderThread>(RenderThread::DeviceFor(system, threads.size())));
         const glm::vec4 colours[] = {Red, Green, Blue};
         for (int i = 0; i < 3; ++i) {
             Camera& camera = MakeCamera("Camera", glm::vec3(i * 100.0f, 0, 0), 32, 24);
@@ -59,13 +63,10 @@ protected:
             MeshRenderer& quad = MakeQuad("Quad", {-0.5f, -0.5f}, {0.5f, 0.5f}, 5.0f, ColourMaterial(colours[i]));
             lanes.push_back(std::make_unique<QuadLane>(camera, quad.GetSceneObject(), i, i == 1 ? 2 : 1,
                                                        i == 2 ? failAt : -1));
-            RenderThread::PrepareDraw(RenderSystem::Of(player).Device(), camera, quad.GetSceneObject());
+            for (RenderDevice* device : RenderThread::DevicesOf(threads))
+                RenderThread::PrepareDraw(*device, camera, quad.GetSceneObject());
         }
-        RenderThread::PublishUploads(RenderSystem::Of(player).Device());
-    }
-    void MakeThreads(unsigned count) {
-        while (threads.size() < count)
-            threads.push_back(std::make_unique<RenderThread>(RenderSystem::Of(player).Device()));
+        RenderThread::PublishUploads(threads, system.Device());
     }
     std::int32_t Run(std::int32_t steps) {
         std::vector<RenderLane*> order;
@@ -84,8 +85,7 @@ class RenderLanesOnThreads : public RenderLanesTest, public ::testing::WithParam
 
 // One thread for all three lanes, a thread holding two, a thread each.
 TEST_P(RenderLanesOnThreads, PicturesComeInStepOrderWithThePlayersBytes) {
-    MakeLanes();
-    MakeThreads(GetParam());
+    MakeLanes(GetParam());
     ASSERT_EQ(Run(6), 6);
 
     std::vector<std::pair<std::size_t, std::int32_t>> order, expected;
@@ -104,8 +104,7 @@ TEST_P(RenderLanesOnThreads, PicturesComeInStepOrderWithThePlayersBytes) {
 INSTANTIATE_TEST_SUITE_P(Threads, RenderLanesOnThreads, ::testing::Values(1u, 2u, 3u));
 
 TEST_F(RenderLanesTest, AFailureOnAThreadEndsTheRunAndTheThreadsStayUsable) {
-    MakeLanes(4);
-    MakeThreads(3);
+    MakeLanes(3, 4);
     EXPECT_THROW(
         {
             try {
@@ -122,9 +121,43 @@ TEST_F(RenderLanesTest, AFailureOnAThreadEndsTheRunAndTheThreadsStayUsable) {
     // The same lanes, now without a failure.
     lanes.clear();
     taken.clear();
-    MakeLanes();
+    MakeLanes(3);
     EXPECT_EQ(Run(3), 3);
     EXPECT_EQ(taken.size(), 3u + 2u + 3u);
+}
+
+// A picture and a mesh changed after a thread on the device beside the
+// player's drew them are drawn anew there: what one device replaced, the
+// other does not keep.
+TEST_F(RenderLanesTest, ChangedPicturesAndMeshesAreDrawnAnewOnTheDeviceBeside) {
+    RenderSystem& system = RenderSystem::Of(player);
+    RenderDevice* beside = system.DeviceBeside();
+    if (beside == nullptr) GTEST_SKIP() << "no second display on this renderer";
+    threads.push_back(std::make_unique<RenderThread>(*beside));
+    Camera& camera = MakeCamera("Camera", glm::vec3(0.0f), 32, 24);
+    camera.enabled = false;
+    auto material = ColourMaterial(glm::vec4(1.0f));
+    auto texture = TwoBandTexture(8, 8, Red, Green);
+    material->mainTexture = texture;
+    MeshRenderer& quad = MakeQuad("Quad", {-0.5f, -0.5f}, {0.5f, 0.5f}, 5.0f, material);
+    lanes.push_back(std::make_unique<QuadLane>(camera, quad.GetSceneObject(), 0, 1, -1));
+    const auto drawnBeside = [&] {
+        for (RenderDevice* device : {&system.Device(), beside})
+            RenderThread::PrepareDraw(*device, camera, quad.GetSceneObject());
+        RenderThread::PublishUploads(threads, system.Device());
+        taken.clear();
+        EXPECT_EQ(Run(1), 1);
+        return taken.empty() ? Image{} : std::move(taken.front().picture);
+    };
+
+    const Image before = drawnBeside();
+    EXPECT_EQ(before.rgba, RenderAndRead(camera).rgba);
+    texture->SetPixels(TwoBandTexture(8, 8, Blue, Red)->Pixels());
+    texture->Apply();
+    for (glm::vec3& vertex : quad.sharedMesh->vertices) vertex.x *= 0.5f;
+    const Image after = drawnBeside();
+    EXPECT_EQ(after.rgba, RenderAndRead(camera).rgba);
+    EXPECT_NE(after.rgba, before.rgba);
 }
 
 // A lane that draws nothing for a step that gives a picture would leave the
@@ -135,7 +168,7 @@ TEST_F(RenderLanesTest, ALaneThatDrawsNothingIsAFailure) {
         bool Gives(std::int32_t) const override { return true; }
         void Draw(std::int32_t, RenderThread::Drawing&) override {}
     } idle;
-    MakeThreads(1);
+    threads.push_back(std::make_unique<RenderThread>(RenderSystem::Of(player).Device()));
     RenderLane* order[] = {&idle};
     EXPECT_THROW(RenderLanes::Run(threads, order, 2, [](std::size_t, std::int32_t, Image&&) {}), std::logic_error);
 }

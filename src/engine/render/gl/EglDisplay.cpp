@@ -80,6 +80,27 @@ EGLDisplay OpenWindowSystem(std::string& failure) {
     return failure.empty() ? display : EGL_NO_DISPLAY;
 }
 
+EGLDisplay OpenDevice(std::string& failure) {
+    const char* client = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
+    if (!HasExtension(client, "EGL_EXT_platform_device") || !HasExtension(client, "EGL_EXT_device_enumeration")) {
+        failure = "device platform: not offered by this EGL";
+        return EGL_NO_DISPLAY;
+    }
+    auto queryDevices = reinterpret_cast<PFNEGLQUERYDEVICESEXTPROC>(eglGetProcAddress("eglQueryDevicesEXT"));
+    auto getPlatformDisplay =
+        reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+    EGLDeviceEXT device = nullptr;
+    EGLint count = 0;
+    if (queryDevices == nullptr || getPlatformDisplay == nullptr || queryDevices(1, &device, &count) != EGL_TRUE ||
+        count < 1) {
+        failure = "device platform: no device";
+        return EGL_NO_DISPLAY;
+    }
+    EGLDisplay display = getPlatformDisplay(EGL_PLATFORM_DEVICE_EXT, device, nullptr);
+    failure = Initialise(display, "device platform");
+    return failure.empty() ? display : EGL_NO_DISPLAY;
+}
+
 EGLDisplay OpenDefault(std::string& failure) {
     EGLDisplay display = eglGetDisplay(EGL_DEFAULT_DISPLAY);
     failure = Initialise(display, "default display");
@@ -132,17 +153,27 @@ std::shared_ptr<EglDisplay> EglDisplay::Acquire() {
     return display;
 }
 
-std::shared_ptr<EglDisplay> EglDisplay::AcquireWindowSystem() {
-    static std::weak_ptr<EglDisplay> shared;
+std::shared_ptr<EglDisplay> EglDisplay::AcquireOne(std::weak_ptr<EglDisplay>& shared, OpenOne open,
+                                                   const std::string& what, const char* platform, bool canPresent) {
     std::lock_guard lock(acquireMutex);
     if (auto existing = shared.lock()) return existing;
 
     std::string failure;
-    EGLDisplay handle = OpenWindowSystem(failure);
-    if (handle == EGL_NO_DISPLAY) throw GlNoDisplayError("No EGL display for windows (" + failure + ")");
-    std::shared_ptr<EglDisplay> display(new EglDisplay(handle, WindowSystem, true));
+    EGLDisplay handle = open(failure);
+    if (handle == EGL_NO_DISPLAY) throw GlNoDisplayError("No EGL " + what + " (" + failure + ")");
+    std::shared_ptr<EglDisplay> display(new EglDisplay(handle, platform, canPresent));
     shared = display;
     return display;
+}
+
+std::shared_ptr<EglDisplay> EglDisplay::AcquireWindowSystem() {
+    static std::weak_ptr<EglDisplay> shared;
+    return AcquireOne(shared, OpenWindowSystem, "display for windows", WindowSystem, true);
+}
+
+std::shared_ptr<EglDisplay> EglDisplay::AcquireDevice() {
+    static std::weak_ptr<EglDisplay> shared;
+    return AcquireOne(shared, OpenDevice, "device display", "device", false);
 }
 
 EglDisplay::EglDisplay(void* handle, std::string platform, bool canPresent)

@@ -20,6 +20,10 @@ public:
     // display on Android. Shared like the headless one. Throws
     // GlNoDisplayError when it cannot be initialised.
     static std::shared_ptr<EglDisplay> AcquireWindowSystem();
+    // The display of EGL's first device (EGL_EXT_platform_device), apart from
+    // the other two: Mesa gives each display a rasterizer of its own. Shared
+    // like the others. Throws GlNoDisplayError when EGL offers no device.
+    static std::shared_ptr<EglDisplay> AcquireDevice();
 
     ~EglDisplay();
     EglDisplay(const EglDisplay&) = delete;
@@ -32,10 +36,15 @@ public:
     bool ConfiglessAndSurfaceless() const { return _configlessAndSurfaceless; }
     // Window surfaces can be made on it (AcquireWindowSystem's display).
     bool CanPresent() const { return _canPresent; }
-    // "surfaceless", "default" or "X11", for messages.
+    // "surfaceless", "default", "device" or "X11", for messages.
     const std::string& Platform() const { return _platform; }
 
 private:
+    // Opens and initialises a display; on failure gives EGL_NO_DISPLAY and why.
+    using OpenOne = void* (*)(std::string& failure);
+    // The display in `shared`, else one `open` gives, kept there.
+    static std::shared_ptr<EglDisplay> AcquireOne(std::weak_ptr<EglDisplay>& shared, OpenOne open,
+                                                  const std::string& what, const char* platform, bool canPresent);
     EglDisplay(void* handle, std::string platform, bool canPresent);
 
     void* _handle;

@@ -52,6 +52,8 @@ std::shared_ptr<GlContext> GlContext::CreatePresenting() {
     return CreateOn(std::move(display), nullptr);
 }
 
+std::shared_ptr<GlContext> GlContext::CreateOnDevice() { return CreateOn(EglDisplay::AcquireDevice(), nullptr); }
+
 std::shared_ptr<GlContext> GlContext::CreateOn(std::shared_ptr<EglDisplay> display, const GlContext* shareWith) {
     EGLDisplay handle = display->Handle();
     if (eglBindAPI(EGL_OPENGL_ES_API) != EGL_TRUE) {

@@ -25,6 +25,10 @@ public:
     // system, GlError when its display cannot make a context without a
     // config and a surface.
     static std::shared_ptr<GlContext> CreatePresenting();
+    // A context on the device display (EglDisplay::AcquireDevice), which
+    // shares nothing with contexts on the others. Throws GlNoDisplayError
+    // without one, GlError when it gives no GL ES 3 context.
+    static std::shared_ptr<GlContext> CreateOnDevice();
 
     ~GlContext();
     GlContext(const GlContext&) = delete;
