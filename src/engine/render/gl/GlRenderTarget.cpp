@@ -112,17 +112,25 @@ void GlRenderTarget::Release() {
 }
 
 void GlRenderTarget::Bind() {
+    BindForDrawing();
+    _resolved = false;
+}
+
+void GlRenderTarget::BindForDrawing() {
     glBindFramebuffer(GL_FRAMEBUFFER, _multisampleFramebuffer != 0 ? _multisampleFramebuffer : _resolveFramebuffer);
     glViewport(0, 0, _width, _height);
 }
 
 void GlRenderTarget::Resolve() {
-    if (_multisampleFramebuffer != 0) {
+    // A frame drawn once and then shown and read back is resolved once: on
+    // llvmpipe the blit costs about as much as drawing the frame.
+    if (_multisampleFramebuffer != 0 && !_resolved) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, _multisampleFramebuffer);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, _resolveFramebuffer);
         glBlitFramebuffer(0, 0, _width, _height, 0, 0, _width, _height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     }
-    Bind();
+    _resolved = true;
+    BindForDrawing();
 }
 
 void GlRenderTarget::BindForReading() {

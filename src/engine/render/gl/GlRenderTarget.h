@@ -21,9 +21,12 @@ public:
     GlRenderTarget& operator=(const GlRenderTarget&) = delete;
 
     // Directs clears and draws here and sets the viewport to the whole target.
+    // Every clear or draw into the target comes after a Bind: it is what
+    // tells Resolve that there is something new to resolve.
     void Bind();
     // Makes the colour texture hold what was drawn (a no-op without
-    // multisampling). Leaves this target bound.
+    // multisampling, or when nothing was bound for drawing since the last
+    // resolve). Leaves this target bound.
     void Resolve();
     // Resolves, then writes Width() * Height() * 4 bytes of RGBA, top row
     // first. Leaves this target bound.
@@ -48,6 +51,8 @@ public:
 
 private:
     void Create(int requestedSamples);
+    // Binds the framebuffer drawn into, without marking it drawn.
+    void BindForDrawing();
     void Release();
 
     int _width;
@@ -58,6 +63,7 @@ private:
     GlId _multisampleFramebuffer = 0;  // 0 without multisampling
     GlId _multisampleColor = 0;
     GlId _depth = 0;
+    bool _resolved = false;  // the colour texture holds what was drawn
     std::vector<std::uint8_t> _readBuffer;  // GL's bottom-up rows during ReadPixels
 };
 
