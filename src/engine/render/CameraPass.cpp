@@ -56,7 +56,10 @@ void CameraPass::Draw(Gl::GlDevice& device, const Gl::GlShaderLibrary& shaders, 
         device.Draw(item.call);
     }
     // Materials may show this target as a texture.
-    target.Resolve();
+    if (_camera.clearFlags == CameraClearFlags::SolidColor && _covered)
+        target.ResolveInside(*_covered, _camera.backgroundColor);
+    else
+        target.Resolve();
 }
 
 void CameraPass::Gather(Renderer& renderer) {
@@ -70,6 +73,14 @@ void CameraPass::Gather(Renderer& renderer) {
     // own avatar among the scenes that stand side by side.
     const std::span<const glm::mat4> placements = bones.empty() ? std::span<const glm::mat4>(&model, 1) : bones;
     if (!BoxMayBeVisible(mesh->UploadedBounds(), placements, _projection * _view)) return;
+    if (_covered) {
+        const RenderTexture& target = _camera.Target();
+        const auto covered = mesh->UploadedBlendsStayInside(bones.size())
+                                 ? CoveredPixels(mesh->UploadedBounds(), placements, _projection * _view,
+                                                 target.width(), target.height())
+                                 : std::nullopt;
+        _covered = covered ? std::optional(Union(*_covered, *covered)) : std::nullopt;
+    }
     const float distance = glm::distance(_eye, renderer.GetTransform().position());
     const int submeshes = std::min(gpuMesh->SubmeshCount(), static_cast<int>(renderer.sharedMaterials.size()));
     for (int s = 0; s < submeshes; ++s) {

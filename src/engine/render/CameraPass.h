@@ -1,11 +1,13 @@
 #pragma once
 #include <glm/glm.hpp>
 
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
 
 #include "engine/render/gl/DrawCall.h"
+#include "engine/render/gl/PixelRect.h"
 
 namespace Lumek {
 
@@ -26,7 +28,9 @@ class SceneObject;
 // active objects draw, making their GPU objects on the device (before the
 // target is bound, since making a render texture binds it), then clears the
 // target and draws: opaque submeshes in scene order, then see-through ones
-// from far to near.
+// from far to near. A target cleared to a colour is then resolved only where
+// the gathered meshes can reach (on llvmpipe the resolve of a whole
+// multisampled target costs about as much as drawing it).
 //
 // A pass may also draw on another thread's context that shares the device's
 // objects: it then only looks up GPU objects made before (UseMade), and
@@ -67,6 +71,8 @@ private:
     glm::mat4 _projection;
     glm::vec3 _eye;
     std::vector<Item> _items;
+    // The target's pixels what was gathered can cover; null when unbounded.
+    std::optional<Gl::PixelRect> _covered = Gl::PixelRect{};
 };
 
 }  // namespace Lumek

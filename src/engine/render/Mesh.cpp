@@ -1,5 +1,6 @@
 #include "engine/render/Mesh.h"
 
+#include <algorithm>
 #include <cstring>
 #include <type_traits>
 
@@ -19,6 +20,9 @@ struct Mesh::Uploaded {
     std::vector<BoneWeight> boneWeights;
     std::vector<std::vector<std::uint32_t>> submeshes;
     Bounds box;
+    // Every weight at least 0 and every vertex's sum above 0; the highest joint.
+    bool weightsBlend = true;
+    std::size_t highestJoint = 0;
 };
 
 namespace {
@@ -98,6 +102,12 @@ void Mesh::RecalculateNormals() {
 
 void Mesh::RecalculateBounds() { bounds = BoxAround(vertices); }
 
+bool Mesh::UploadedBlendsStayInside(std::size_t paletteSize) const {
+    if (!_uploaded) return false;
+    if (paletteSize == 0) return true;
+    return !_uploaded->boneWeights.empty() && _uploaded->weightsBlend && _uploaded->highestJoint < paletteSize;
+}
+
 const Bounds& Mesh::UploadedBounds() const {
     static const Bounds none;
     return _uploaded ? _uploaded->box : none;
@@ -124,6 +134,13 @@ const Gl::GlMesh* Mesh::GpuMesh(RenderDevice& device) {
         _gpu.Reset();
         _uploaded = std::make_unique<Uploaded>(
             Uploaded{vertices, normals, uv, boneWeights, submeshes, BoxAround(vertices)});
+        for (const BoneWeight& weight : boneWeights) {
+            const glm::vec4& w = weight.weights;
+            const bool blend = w.x >= 0.0f && w.y >= 0.0f && w.z >= 0.0f && w.w >= 0.0f && w.x + w.y + w.z + w.w > 0.0f;
+            _uploaded->weightsBlend = _uploaded->weightsBlend && blend;
+            for (int j = 0; j < 4; ++j)
+                _uploaded->highestJoint = std::max<std::size_t>(_uploaded->highestJoint, weight.joints[j]);
+        }
     }
     _rejected = false;
     try {

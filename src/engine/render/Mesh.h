@@ -56,6 +56,11 @@ public:
     // The box around the vertices that the GPU copy was made from (for
     // culling: it never lags behind what is drawn, whatever `bounds` says).
     const Bounds& UploadedBounds() const;
+    // Whether every vertex of the GPU copy, drawn with a bone palette of
+    // `paletteSize` matrices (0: none), is placed by a blend of them with
+    // weights that are not negative and not all 0, over joints the palette
+    // has: then it lies inside the hull of the placed UploadedBounds.
+    bool UploadedBlendsStayInside(std::size_t paletteSize) const;
 
 protected:
     void OnDestroyObject() override;

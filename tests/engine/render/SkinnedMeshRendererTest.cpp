@@ -3,6 +3,9 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "RenderFixture.h"
+#include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderTexture.h"
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/scene/Transform.h"
 
@@ -120,6 +123,68 @@ TEST_F(SkinnedMeshRendererTest, TemplateCopiesPointAtTheirOwnBones) {
     EXPECT_TRUE(GreenAt(picture, 52, 32));
     EXPECT_FALSE(GreenAt(picture, 32, 32));
 }
+
+// A multisampled target cleared to a colour is resolved only where the
+// gathered meshes can reach; the picture has the bytes a whole resolve gives
+// (which a mesh crossing the eye's plane forces). The quad's weights either
+// blend its two bones, or (negative) carry it beyond both, where no box
+// around the bones' placements reaches.
+struct ReachCase {
+    const char* name;
+    glm::vec2 weights;
+};
+
+class ResolveReach : public RenderTest, public ::testing::WithParamInterface<ReachCase> {};
+
+TEST_P(ResolveReach, GivesTheWholeResolvesBytes) {
+    Camera& camera = MakeCamera("Camera", {0, 0, 0});
+    camera.targetTexture = std::make_shared<RenderTexture>(96, 64, 24, RenderTextureFormat::ARGB32, 4);
+    camera.clearFlags = CameraClearFlags::SolidColor;
+    camera.backgroundColor = glm::vec4(0.2f, 0.4f, 0.6f, 0.5f);
+    // Bone 0 carries the quad 1.5 right of where it was modelled, bone 1
+    // leaves it there; its edges are those of its box, so any pixel the reach
+    // misses shows.
+    auto carried = SceneObject::Create("Carried");
+    carried->GetTransform().SetLocalPosition({3.5f, 0.3f, 0.0f});
+    auto staying = SceneObject::Create("Staying");
+    staying->GetTransform().SetLocalPosition({2.0f, 0.0f, 0.0f});
+    auto body = SceneObject::Create("Body");
+    SkinnedMeshRenderer& quad = MakeSkinnedQuad(*body, carried);
+    const glm::vec2 w = GetParam().weights;
+    quad.sharedMesh->boneWeights.assign(4, BoneWeight{{0, 1, 0, 0}, {w.x, w.y, 0, 0}});
+    quad.sharedMesh->bindposes.push_back(quad.sharedMesh->bindposes.front());
+    quad.bones = {carried, staying};
+    // A ball half outside the picture, so the reach is clamped to the target.
+    MeshRenderer& ball = SceneObject::Create("Ball")->AddComponent<MeshRenderer>();
+    ball.sharedMesh = SphereMesh({-3.2f, -1.0f, 6.0f}, 1.0f);
+    ball.SetSharedMaterial(ColourMaterial(Red));
+
+    const Image reached = RenderAndRead(camera);
+    // A triangle from behind the eye to in front of it, with no material.
+    auto across = std::make_shared<Mesh>("Across");
+    across->vertices = {{-1, -1, -1}, {1, -1, -1}, {0, -1, 3}};
+    across->submeshes = {{0, 1, 2}};
+    across->RecalculateNormals();
+    across->RecalculateBounds();
+    SceneObject::Create("Across")->AddComponent<MeshRenderer>().sharedMesh = across;
+    const Image whole = RenderAndRead(camera);
+
+    EXPECT_EQ(reached.rgba, whole.rgba);
+    int green = 0;
+    int red = 0;
+    for (int y = 0; y < whole.height; ++y) {
+        for (int x = 0; x < whole.width; ++x) {
+            green += At(whole, x, y) == ToRgba(Green);
+            red += At(whole, x, y) == ToRgba(Red);
+        }
+    }
+    EXPECT_GT(green, 100) << "the quad is not in the picture";
+    EXPECT_GT(red, 20) << "the ball is not in the picture";
+}
+
+INSTANTIATE_TEST_SUITE_P(Weights, ResolveReach,
+                         ::testing::Values(ReachCase{"Blended", {0.5f, 0.5f}}, ReachCase{"Beyond", {2.0f, -1.0f}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace Lumek::Testing

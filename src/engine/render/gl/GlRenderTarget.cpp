@@ -133,6 +133,26 @@ void GlRenderTarget::Resolve() {
     BindForDrawing();
 }
 
+void GlRenderTarget::ResolveInside(const PixelRect& drawn, glm::vec4 background) {
+    if (_multisampleFramebuffer != 0 && !_resolved) {
+        glBindFramebuffer(GL_FRAMEBUFFER, _resolveFramebuffer);
+        glDisable(GL_SCISSOR_TEST);
+        glDisable(GL_DITHER);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glClearColor(background.r, background.g, background.b, background.a);
+        glClear(GL_COLOR_BUFFER_BIT);
+        if (!drawn.Empty()) {
+            const int right = drawn.x + drawn.width;
+            const int top = drawn.y + drawn.height;
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, _multisampleFramebuffer);
+            glBlitFramebuffer(drawn.x, drawn.y, right, top, drawn.x, drawn.y, right, top, GL_COLOR_BUFFER_BIT,
+                              GL_NEAREST);
+        }
+    }
+    _resolved = true;
+    BindForDrawing();
+}
+
 void GlRenderTarget::BindForReading() {
     Resolve();
     glBindFramebuffer(GL_READ_FRAMEBUFFER, _resolveFramebuffer);

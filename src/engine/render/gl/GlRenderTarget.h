@@ -2,7 +2,10 @@
 #include <cstdint>
 #include <vector>
 
+#include <glm/glm.hpp>
+
 #include "engine/render/gl/GlTypes.h"
+#include "engine/render/gl/PixelRect.h"
 
 namespace Lumek::Gl {
 
@@ -28,6 +31,11 @@ public:
     // multisampling, or when nothing was bound for drawing since the last
     // resolve). Leaves this target bound.
     void Resolve();
+    // Resolve for a target cleared to `background` before everything drawn
+    // since, all of it inside `drawn`: only `drawn` is blitted, the rest of
+    // the colour texture is cleared to `background`, which is what resolving
+    // samples that all hold it gives.
+    void ResolveInside(const PixelRect& drawn, glm::vec4 background);
     // Resolves, then writes Width() * Height() * 4 bytes of RGBA, top row
     // first. Leaves this target bound.
     void ReadPixels(std::uint8_t* outRgba);
