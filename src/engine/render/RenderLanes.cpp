@@ -101,9 +101,9 @@ private:
     }
 
     void FinishRead(RenderThread::Drawing& drawing) {
-        Image picture = drawing.FinishRead();
         const std::size_t lane = _reading.front();
         _reading.pop_front();
+        Image picture = drawing.FinishRead(_lanes[lane]->Buffer());
         _lanes[lane]->Finish(picture);
         {
             std::lock_guard lock(_shared.mutex);
