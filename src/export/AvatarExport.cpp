@@ -31,6 +31,8 @@ void AvatarExport::Export(std::shared_ptr<ExportConfig> config, ExportCompleteCa
             scenes.push_back(std::make_unique<ExportScene>(config, static_cast<std::int32_t>(index)));
             _maxFrames = std::max(_maxFrames, scenes.back()->maxFrames);
         }
+        if (RenderPool().ThreadsFor(scenes.size()) > 1)
+            for (const auto& scene : scenes) scene->LeaveToRenderThread();
         Log::InfoFormat("_maxFrames: {0}", _maxFrames);
         StartRoutine(Export(config ? config->exportPath : std::nullopt, std::move(scenes), std::move(callback),
                             std::move(failed)));
@@ -85,10 +87,14 @@ Lumek::Routine AvatarExport::Export(std::optional<std::string> exportPath, Scene
     _processing = false;
 }
 
-std::int32_t AvatarExport::RenderFrames(Scenes& scenes) {
+SceneRenderPool& AvatarExport::RenderPool() {
     if (!_renderPool)
         _renderPool = std::make_unique<SceneRenderPool>(renderThreads > 0 ? renderThreads : Lumek::UsableCores());
-    if (_renderPool->ThreadsFor(scenes.size()) <= 1) return RenderFramesHere(scenes);
+    return *_renderPool;
+}
+
+std::int32_t AvatarExport::RenderFrames(Scenes& scenes) {
+    if (RenderPool().ThreadsFor(scenes.size()) <= 1) return RenderFramesHere(scenes);
     return _renderPool->Render(
         scenes, _maxFrames, Writer(), [&] { return _paused; },
         [&](std::int32_t processedFrames) { ReportProgress(scenes, processedFrames); });

@@ -74,12 +74,13 @@ private:
     void FailRun(Scenes& scenes, const std::exception& failure, const ExportCompleteCallback& callback,
                  const ExportFailureCallback& failed);
     FrameWriter& Writer();
+    SceneRenderPool& RenderPool();
 
     std::int32_t _maxFrames = 0;  // the largest frame count among the run's scenes
     bool _processing = false;     // busy: a request was accepted and not yet answered
     bool _paused = false;         // the application is paused
     std::unique_ptr<FrameWriter> _writer;  // made at the first run
-    std::unique_ptr<SceneRenderPool> _renderPool;  // made at the first run
+    std::unique_ptr<SceneRenderPool> _renderPool;  // made at the first request
 };
 
 }  // namespace LumekAvatar

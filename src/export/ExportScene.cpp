@@ -161,6 +161,8 @@ void AvatarExport::ExportScene::Prepare() {
         renderer->forceMatrixRecalculationPerRender = true;
 }
 
+void AvatarExport::ExportScene::LeaveToRenderThread() { camera->enabled = false; }
+
 void AvatarExport::ExportScene::Pose(std::int32_t frame) {
     Prepare();
     const float time = _timeCorrection.GetCorrectedTime(frame);

@@ -63,6 +63,11 @@ public:
     // their pose at every render. Runs before the first frame is posed, on
     // the main thread.
     void Prepare();
+    // For a run on render threads, which draw the scene into targets of
+    // their own: switches the camera off at once (the main thread's frame
+    // loop leaves it off too), so that no engine frame draws it and its GPU
+    // target on the player's device is never made.
+    void LeaveToRenderThread();
     // Poses every animation under the container at the frame's corrected
     // time. Touches nothing outside the container, so scenes may be posed on
     // threads of their own.

@@ -89,7 +89,14 @@ void FrameWriter::Enqueue(const std::string& path, Lumek::Image&& picture) {
 void FrameWriter::WaitAll() {
     std::unique_lock lock(_mutex);
     _progress.wait(lock, [&] { return _queue.empty() && _running == 0; });
+    _spareBuffers.clear();
     ThrowPendingFailure();
+}
+
+std::vector<std::uint8_t> FrameWriter::TakeSpareBuffer() {
+    std::lock_guard lock(_mutex);
+    // Its size stays: a frame of that size overwrites it without clearing it first.
+    return PopSpareBuffer();
 }
 
 void FrameWriter::ThrowPendingFailure() {
@@ -98,12 +105,17 @@ void FrameWriter::ThrowPendingFailure() {
 }
 
 std::vector<std::uint8_t> FrameWriter::TakeBuffer(std::size_t size) {
+    std::vector<std::uint8_t> buffer = PopSpareBuffer();
+    buffer.resize(size);
+    return buffer;
+}
+
+std::vector<std::uint8_t> FrameWriter::PopSpareBuffer() {
     std::vector<std::uint8_t> buffer;
     if (!_spareBuffers.empty()) {
         buffer = std::move(_spareBuffers.back());
         _spareBuffers.pop_back();
     }
-    buffer.resize(size);
     return buffer;
 }
 

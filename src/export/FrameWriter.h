@@ -32,7 +32,10 @@ public:
         // Pixel bytes that may wait or be encoded at once; a Write beyond it
         // waits for room, so a fast renderer cannot outrun memory. A single
         // frame larger than this is still taken when nothing else is queued.
-        std::size_t maxQueuedBytes = 32u << 20;
+        // Two 1024x1024 frames (eight of 512x512): encoding one takes a
+        // fraction of rendering it, and every frame in flight holds an
+        // encoder's scratch too.
+        std::size_t maxQueuedBytes = 8u << 20;
         int compressionLevel = Lumek::PngEncoder::DefaultCompressionLevel;
     };
 
@@ -56,8 +59,12 @@ public:
     // Queues `picture` itself, without a copy.
     void Write(const std::string& path, Lumek::Image&& picture);
     // Returns once every queued file is on disk, or throws the first write
-    // failure since the last one reported.
+    // failure since the last one reported. Frees the spare buffers: between
+    // runs the writer holds no pixels.
     void WaitAll();
+    // The buffer of a frame already written (empty when none is spare), for
+    // the next frame to be made in instead of new memory. Any thread.
+    std::vector<std::uint8_t> TakeSpareBuffer();
 
 private:
     struct Job {
@@ -77,6 +84,8 @@ private:
     std::deque<Job>::iterator NextRunnable();
     void Fail(std::exception_ptr failure);
     std::vector<std::uint8_t> TakeBuffer(std::size_t size);
+    // A spare buffer as it was (empty when none); the lock is held.
+    std::vector<std::uint8_t> PopSpareBuffer();
     void ThrowPendingFailure();
 
     const unsigned _maxWorkers;

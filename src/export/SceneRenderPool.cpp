@@ -19,11 +19,13 @@ namespace {
 // those within its clip.
 class SceneLane final : public Lumek::RenderLane {
 public:
-    explicit SceneLane(SceneRenderPool::Scene& scene) : _scene(scene) {}
+    SceneLane(SceneRenderPool::Scene& scene, FrameWriter& writer) : _scene(scene), _writer(writer) {}
 
     bool Gives(std::int32_t frame) const override { return _scene.Writes(frame); }
     // On the render thread, so the threads share the turn to straight alpha.
     void Finish(Lumek::Image& picture) override { Lumek::Unpremultiply(picture); }
+    // The buffers of written frames come back for the next ones.
+    std::vector<std::uint8_t> Buffer() override { return _writer.TakeSpareBuffer(); }
     void Draw(std::int32_t frame, Lumek::RenderThread::Drawing& drawing) override {
         _scene.Pose(frame);
         drawing.Render(*_scene.camera, _scene.Container());
@@ -31,6 +33,7 @@ public:
 
 private:
     SceneRenderPool::Scene& _scene;
+    FrameWriter& _writer;
 };
 
 }  // namespace
@@ -69,7 +72,7 @@ std::int32_t SceneRenderPool::Render(std::span<const std::unique_ptr<Scene>> sce
 
     std::vector<SceneLane> lanes;
     lanes.reserve(scenes.size());
-    for (const auto& scene : scenes) lanes.emplace_back(*scene);
+    for (const auto& scene : scenes) lanes.emplace_back(*scene, writer);
     std::vector<Lumek::RenderLane*> order;
     for (SceneLane& lane : lanes) order.push_back(&lane);
     return Lumek::RenderLanes::Run(

@@ -119,6 +119,26 @@ TEST(FrameWriter, WritesTheQueuedCopyNotTheCallersLaterPixels) {
     ExpectSamePicture(ReadPicture(folder.File("b.png")), NumberedPicture(16, 8, 2), "b.png");
 }
 
+// With room for one frame, a Write waits until the frame before is written;
+// that frame's buffer is then spare, for the next frame to be made in.
+// WaitAll frees the spares, so no pixels stay between runs.
+TEST(FrameWriter, AWrittenFramesBufferIsSpareUntilWaitAll) {
+    TemporaryFolder folder("frame-writer");
+    FrameWriter writer(FrameWriter::Options{1, 16 * 8 * 4});
+    Image first = NumberedPicture(16, 8, 1);
+    Image second = NumberedPicture(16, 8, 2);
+    const std::uint8_t* const written[] = {first.rgba.data(), second.rgba.data()};
+    writer.Write(folder.File("a.png"), std::move(first));
+    writer.Write(folder.File("b.png"), std::move(second));
+    const std::vector<std::uint8_t> spare = writer.TakeSpareBuffer();
+    EXPECT_TRUE(spare.data() == written[0] || spare.data() == written[1]);
+    EXPECT_EQ(spare.size(), 16u * 8 * 4);
+    writer.WaitAll();
+    EXPECT_EQ(writer.TakeSpareBuffer().capacity(), 0u);
+    ExpectSamePicture(ReadPicture(folder.File("a.png")), NumberedPicture(16, 8, 1), "a.png");
+    ExpectSamePicture(ReadPicture(folder.File("b.png")), NumberedPicture(16, 8, 2), "b.png");
+}
+
 TEST(FrameWriter, ReplacesAnExistingFileWhole) {
     TemporaryFolder folder("frame-writer");
     const std::string path = folder.File("frame001.png");

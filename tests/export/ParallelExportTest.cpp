@@ -7,8 +7,12 @@
 
 #include "Model/Export/ExportResult.h"
 #include "engine/platform/Files.h"
+#include "engine/render/Camera.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/RenderTexture.h"
 #include "engine/scene/SceneObject.h"
 #include "export/AvatarExport.h"
+#include "export/ExportProgress.h"
 #include "export/ExportFixture.h"
 
 namespace LumekAvatar::Testing {
@@ -90,6 +94,41 @@ INSTANTIATE_TEST_SUITE_P(
         ParallelCase{"AnimatedStickers", 2, 40, {{"wave", "w_", 48, 48}, {"jump", "j_", 40, 40}}, "apng"},
         ParallelCase{"CroppedFrames", 3, 40, {{"idle", "i_", 48, 48}, {"wave", "w_", 40, 56}}, std::nullopt, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A run on render threads draws every scene into the threads' own targets:
+// no engine frame draws the scenes' cameras before it, so their targets are
+// never made on the player's device (at 1024x1024 that is 36 MiB a scene).
+// On the main thread alone the cameras draw into those targets.
+TEST_F(ExportFixture, ScenesOnRenderThreadsMakeNoTargetOnThePlayersDevice) {
+    for (const unsigned threads : {1u, 3u}) {
+        SCOPED_TRACE(threads);
+        auto& exporter = Lumek::SceneObject::Create("AvatarExport")->AddComponent<AvatarExport>();
+        exporter.renderThreads = threads;
+        int scenesSeen = 0;
+        int targetsMade = 0;
+        exporter.onProgress = [&](const ExportProgress&) {
+            Lumek::RenderDevice& device = Lumek::RenderSystem::Current().Device();
+            for (const auto& root : player->GetScene().Roots()) {
+                if (!root->Name().starts_with("container:")) continue;
+                ++scenesSeen;
+                for (const Lumek::Camera* camera : root->GetComponentsInChildren<Lumek::Camera>()) {
+                    EXPECT_FALSE(camera->enabled);
+                    targetsMade += camera->Target().MadeGpuTexture(device) != 0 ? 1 : 0;
+                }
+            }
+        };
+        auto config = Request(100, {{"wave", "w_", 32, 32}, {"jump", "j_", 32, 32}, {"idle", "i_", 32, 32}});
+        config->exportPath = frames->Path().string();
+        bool answered = false;
+        exporter.Export(
+            config, [&](const ExportResult&) { answered = true; }, [](const std::string& text) { ADD_FAILURE() << text; });
+        player->Frame(1.0f / 60.0f);
+        ASSERT_TRUE(answered);
+        ASSERT_GT(scenesSeen, 0);
+        EXPECT_EQ(targetsMade > 0, threads == 1);
+        player->Frame(1.0f / 60.0f);
+    }
+}
 
 }  // namespace
 }  // namespace LumekAvatar::Testing

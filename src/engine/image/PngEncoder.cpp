@@ -6,6 +6,7 @@
 
 #include <libdeflate.h>
 
+#include <algorithm>
 #include <string>
 
 namespace Lumek {
@@ -41,12 +42,24 @@ std::span<const std::uint8_t> PngEncoder::Deflate(const Image& image)
         _rowFilter.Filter({row, rowSize}, {previous, rowSize}, {_filtered.data() + y * (rowSize + 1), rowSize + 1});
     }
 
-    _compressed.resize(libdeflate_zlib_compress_bound(_compressor.get(), _filtered.size()));
-    const std::size_t compressedSize = libdeflate_zlib_compress(_compressor.get(), _filtered.data(), _filtered.size(),
-                                                                _compressed.data(), _compressed.size());
+    // Frames compress to a small part of the bound, and a buffer kept at the
+    // whole bound would stay resident in every encoder: the first try gets an
+    // eighth of it (never less than a typical frame needs), and only data
+    // that does not fit is compressed again into the whole bound. The bytes
+    // do not depend on the room given.
+    const std::size_t bound = libdeflate_zlib_compress_bound(_compressor.get(), _filtered.size());
+    const std::size_t firstTry = std::min(bound, std::max({_compressed.size(), bound / 8, MinFirstTryBytes}));
+    std::size_t compressedSize = CompressInto(firstTry);
+    if (compressedSize == 0 && firstTry < bound) compressedSize = CompressInto(bound);
     if (compressedSize == 0)
         throw ImageError("PNG: compressed data did not fit its bound");
     return {_compressed.data(), compressedSize};
+}
+
+std::size_t PngEncoder::CompressInto(std::size_t room)
+{
+    if (_compressed.size() < room) _compressed.resize(room);
+    return libdeflate_zlib_compress(_compressor.get(), _filtered.data(), _filtered.size(), _compressed.data(), room);
 }
 
 std::vector<std::uint8_t> PngEncoder::Encode(const Image& image)

@@ -40,6 +40,13 @@ public:
     std::span<const std::uint8_t> Deflate(const Image& image);
 
 private:
+    // Room for the compressed data of a 512x512 avatar frame, several times over.
+    static constexpr std::size_t MinFirstTryBytes = 256u << 10;
+
+    // Compresses the filtered rows into the first `room` bytes of the
+    // buffer (grown to hold them); 0 when the data does not fit.
+    std::size_t CompressInto(std::size_t room);
+
     struct CompressorDeleter {
         void operator()(libdeflate_compressor* compressor) const;
     };

@@ -136,9 +136,9 @@ private:
     }
 
     void FinishRead(RenderThread::Drawing& drawing) {
-        Image picture = drawing.FinishRead();
         const Step read = _reading.front();
         _reading.pop_front();
+        Image picture = drawing.FinishRead(_shared.lanes[read.lane]->Buffer());
         _shared.lanes[read.lane]->Finish(picture);
         {
             std::lock_guard lock(_shared.mutex);

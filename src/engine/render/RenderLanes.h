@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <vector>
 
 #include "engine/image/Image.h"
 #include "engine/render/RenderThread.h"
@@ -23,6 +24,10 @@ public:
     virtual void Draw(std::int32_t step, RenderThread::Drawing& drawing) = 0;
     // On a render thread, once the picture is read back.
     virtual void Finish(Image& /*picture*/) {}
+    // On the lane's render thread: memory to read the lane's next picture
+    // into, such as the buffer of a picture already used up; the picture's
+    // bytes replace what it holds. Empty: the picture gets a new buffer.
+    virtual std::vector<std::uint8_t> Buffer() { return {}; }
 };
 
 // Runs lanes on render threads and hands their pictures to the calling thread

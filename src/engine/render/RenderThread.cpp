@@ -26,8 +26,9 @@ void RenderThread::Drawing::Render(Camera& camera, SceneObject& root) {
 
 std::size_t RenderThread::Drawing::PendingReads() const { return _thread._reader->Pending(); }
 
-Image RenderThread::Drawing::FinishRead() {
+Image RenderThread::Drawing::FinishRead(std::vector<std::uint8_t> buffer) {
     Image picture;
+    picture.rgba = std::move(buffer);
     _thread._reader->FinishOldest(picture.rgba, picture.width, picture.height);
     return picture;
 }

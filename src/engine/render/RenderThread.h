@@ -45,8 +45,9 @@ public:
         void Render(Camera& camera, SceneObject& root);
         // Reads started and not finished.
         std::size_t PendingReads() const;
-        // Waits for the oldest read to end and gives its picture.
-        Image FinishRead();
+        // Waits for the oldest read to end and gives its picture, in
+        // `buffer`'s memory when it has room (its bytes are replaced).
+        Image FinishRead(std::vector<std::uint8_t> buffer = {});
 
     private:
         friend class RenderThread;

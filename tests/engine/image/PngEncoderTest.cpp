@@ -72,6 +72,21 @@ TEST(PngEncoder, OneEncoderServesPicturesOfChangingSizes)
     }
 }
 
+TEST(PngEncoder, DataThatOverflowsTheFirstBufferIsCompressedAgainWithTheSameBytes)
+{
+    // Noise does not compress, so it overflows the smaller buffer tried first;
+    // the disc fits it. The files are those of a fresh encoder whatever buffer
+    // an earlier picture left.
+    PngEncoder encoder;
+    for (const Pattern pattern : {Pattern::ShadedDisc, Pattern::Noise, Pattern::ShadedDisc}) {
+        SCOPED_TRACE(Testing::PatternName(pattern));
+        const Image image = Testing::MakeImage(512, 512, pattern);
+        const std::vector<std::uint8_t> png = encoder.Encode(image);
+        ExpectSamePixels(DecodeImage(png), image);
+        EXPECT_EQ(png, PngEncoder().Encode(image));
+    }
+}
+
 TEST(PngEncoder, WritesRgbaHeaderAndOnePixelChunk)
 {
     const Image image = Testing::MakeImage(20, 10, Pattern::ShadedDisc);

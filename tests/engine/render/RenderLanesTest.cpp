@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <stdexcept>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -28,14 +30,23 @@ public:
         Pose(step);
         drawing.Render(camera, quad);
     }
+    // With `dirtyBuffers`, every picture is read into memory full of other
+    // bytes: none, too few, exactly enough or far too many.
+    std::vector<std::uint8_t> Buffer() override {
+        if (!dirtyBuffers) return {};
+        const std::size_t sizes[] = {0, 7, 32 * 24 * 4, 4 * 32 * 24 * 4};
+        return std::vector<std::uint8_t>(sizes[_buffersGiven++ % std::size(sizes)], 0xA5);
+    }
     void Pose(std::int32_t step) {
         quad.GetTransform().SetLocalPosition(glm::vec3(_index * 100.0f + 0.05f * static_cast<float>(step), 0, 0));
     }
 
     Camera& camera;
     SceneObject& quad;
+    bool dirtyBuffers = false;
 
 private:
+    std::size_t _buffersGiven = 0;
     const int _index;
     const int _every;
     const int _failAt;
@@ -52,7 +63,7 @@ protected:
     // `threads` render threads (spread over the player's device and the one
     // beside it) and three lanes; the second gives a picture every other
     // step; `failAt` of the third throws.
-    void MakeLanes(unsigned threadCount, int failAt = -1) {
+    void MakeLanes(unsigned threadCount, int failAt = -1, bool dirtyBuffers = false) {
         RenderSystem& system = RenderSystem::Of(player);
         while (threads.size() < threadCount)
             threads.push_back(std::make_unique<RenderThread>(RenderThread::DeviceFor(system, threads.size())));
@@ -63,6 +74,7 @@ protected:
             MeshRenderer& quad = MakeQuad("Quad", {-0.5f, -0.5f}, {0.5f, 0.5f}, 5.0f, ColourMaterial(colours[i]));
             lanes.push_back(std::make_unique<QuadLane>(camera, quad.GetSceneObject(), i, i == 1 ? 2 : 1,
                                                        i == 2 ? failAt : -1));
+            lanes.back()->dirtyBuffers = dirtyBuffers;
             for (RenderDevice* device : RenderThread::DevicesOf(threads))
                 RenderThread::PrepareDraw(*device, camera, quad.GetSceneObject());
         }
@@ -81,11 +93,17 @@ protected:
     std::vector<Taken> taken;
 };
 
-class RenderLanesOnThreads : public RenderLanesTest, public ::testing::WithParamInterface<unsigned> {};
+struct LanesCase {
+    unsigned threads;
+    bool dirtyBuffers;
+};
 
-// One thread for all three lanes, a thread holding two, a thread each.
+class RenderLanesOnThreads : public RenderLanesTest, public ::testing::WithParamInterface<LanesCase> {};
+
+// One thread for all three lanes, a thread holding two, a thread each; and
+// pictures read into reused memory hold the new picture alone, of its size.
 TEST_P(RenderLanesOnThreads, PicturesComeInStepOrderWithThePlayersBytes) {
-    MakeLanes(GetParam());
+    MakeLanes(GetParam().threads, -1, GetParam().dirtyBuffers);
     ASSERT_EQ(Run(6), 6);
 
     std::vector<std::pair<std::size_t, std::int32_t>> order, expected;
@@ -101,7 +119,12 @@ TEST_P(RenderLanesOnThreads, PicturesComeInStepOrderWithThePlayersBytes) {
     EXPECT_NE(taken[0].picture.rgba, taken[3 * 2].picture.rgba) << "the steps do not move the quad";
 }
 
-INSTANTIATE_TEST_SUITE_P(Threads, RenderLanesOnThreads, ::testing::Values(1u, 2u, 3u));
+INSTANTIATE_TEST_SUITE_P(Threads, RenderLanesOnThreads,
+                         ::testing::Values(LanesCase{1, false}, LanesCase{2, false}, LanesCase{3, false},
+                                           LanesCase{2, true}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.threads) + (info.param.dirtyBuffers ? "ReusedBuffers" : "");
+                         });
 
 TEST_F(RenderLanesTest, AFailureOnAThreadEndsTheRunAndTheThreadsStayUsable) {
     MakeLanes(3, 4);
