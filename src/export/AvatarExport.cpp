@@ -31,7 +31,7 @@ void AvatarExport::Export(std::shared_ptr<ExportConfig> config, ExportCompleteCa
             scenes.push_back(std::make_unique<ExportScene>(config, static_cast<std::int32_t>(index)));
             _maxFrames = std::max(_maxFrames, scenes.back()->maxFrames);
         }
-        if (RenderPool().ThreadsFor(scenes.size()) > 1)
+        if (RenderPool().ThreadsFor(scenes) > 1)
             for (const auto& scene : scenes) scene->LeaveToRenderThread();
         Log::InfoFormat("_maxFrames: {0}", _maxFrames);
         StartRoutine(Export(config ? config->exportPath : std::nullopt, std::move(scenes), std::move(callback),
@@ -94,7 +94,7 @@ SceneRenderPool& AvatarExport::RenderPool() {
 }
 
 std::int32_t AvatarExport::RenderFrames(Scenes& scenes) {
-    if (RenderPool().ThreadsFor(scenes.size()) <= 1) return RenderFramesHere(scenes);
+    if (RenderPool().ThreadsFor(scenes) <= 1) return RenderFramesHere(scenes);
     return _renderPool->Render(
         scenes, _maxFrames, Writer(), [&] { return _paused; },
         [&](std::int32_t processedFrames) { ReportProgress(scenes, processedFrames); });

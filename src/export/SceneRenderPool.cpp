@@ -7,6 +7,7 @@
 #include "engine/render/RenderDevice.h"
 #include "engine/render/RenderLanes.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/RenderTexture.h"
 #include "engine/render/RenderThread.h"
 #include "export/ExportScene.h"
 #include "export/FrameWriter.h"
@@ -42,14 +43,34 @@ SceneRenderPool::SceneRenderPool(unsigned threads) : _maxThreads(std::max(1u, th
 
 SceneRenderPool::~SceneRenderPool() = default;
 
-unsigned SceneRenderPool::ThreadsFor(std::size_t scenes) const {
-    return static_cast<unsigned>(std::min<std::size_t>(_maxThreads, scenes));
+namespace {
+
+// What the render threads' targets of a run may hold at once, each thread a
+// target of the run's largest frame: at 1024x1024 with four samples one
+// holds 36 MiB, so a run of such frames takes two threads (one for each of
+// the driver's rasterizers, where it gives two), and smaller frames one a scene.
+constexpr std::size_t TargetBudgetBytes = std::size_t{80} << 20;
+
+std::size_t TargetBytes(const Lumek::RenderTexture& target) {
+    const auto pixels = static_cast<std::size_t>(target.width()) * static_cast<std::size_t>(target.height());
+    const auto samples = static_cast<std::size_t>(std::max(1, target.antiAliasing()));
+    // Colour and depth per sample, and the resolved colour.
+    return pixels * (samples * 8 + 4);
+}
+
+}  // namespace
+
+unsigned SceneRenderPool::ThreadsFor(std::span<const std::unique_ptr<Scene>> scenes) const {
+    std::size_t largest = 1;
+    for (const auto& scene : scenes) largest = std::max(largest, TargetBytes(scene->camera->Target()));
+    const std::size_t affordable = std::max<std::size_t>(2, TargetBudgetBytes / largest);
+    return static_cast<unsigned>(std::min({std::size_t{_maxThreads}, scenes.size(), affordable}));
 }
 
 std::int32_t SceneRenderPool::Render(std::span<const std::unique_ptr<Scene>> scenes, std::int32_t maxFrames,
                                      FrameWriter& writer, const std::function<bool()>& stop,
                                      const std::function<void(std::int32_t)>& rendered) {
-    const unsigned threads = ThreadsFor(scenes.size());
+    const unsigned threads = ThreadsFor(scenes);
     Lumek::RenderSystem& system = Lumek::RenderSystem::Current();
     Lumek::RenderDevice& device = system.Device();
     // A player moved to another device (a window attached) needs threads

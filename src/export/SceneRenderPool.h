@@ -31,9 +31,10 @@ public:
     SceneRenderPool(const SceneRenderPool&) = delete;
     SceneRenderPool& operator=(const SceneRenderPool&) = delete;
 
-    // The render threads a run of `scenes` scenes uses: one per scene, at
-    // most the pool's size.
-    unsigned ThreadsFor(std::size_t scenes) const;
+    // The render threads a run of `scenes` uses: one per scene, at most the
+    // pool's size, and fewer (not below two) when their targets would hold
+    // more than a budget at the run's largest frame size.
+    unsigned ThreadsFor(std::span<const std::unique_ptr<Scene>> scenes) const;
 
     // Renders frame indices 0 to maxFrames - 1 of every scene and queues the
     // frames within each scene's clip on `writer`. Before each frame index
