@@ -83,11 +83,9 @@ std::int32_t SceneRenderPool::Render(std::span<const std::unique_ptr<Scene>> sce
     const auto running = std::span(_threads).first(threads);
     // Everything the threads draw is on each of their devices before they
     // start: any thread may draw any scene.
-    const auto devices = Lumek::RenderThread::DevicesOf(running);
     for (const auto& scene : scenes) {
         scene->Prepare();
-        for (Lumek::RenderDevice* drawing : devices)
-            Lumek::RenderThread::PrepareDraw(*drawing, *scene->camera, scene->Container());
+        Lumek::RenderThread::PrepareDraw(running, *scene->camera, scene->Container());
     }
     Lumek::RenderThread::PublishUploads(running, device);
 

@@ -94,12 +94,11 @@ std::int32_t ModelSequence::Render(std::span<const std::uint8_t> bytes, const st
     for (std::int32_t lane = 0; lane < lanes; ++lane)
         threads.push_back(std::make_unique<Lumek::RenderThread>(
             Lumek::RenderThread::DeviceFor(system, static_cast<std::size_t>(lane))));
-    const auto devices = Lumek::RenderThread::DevicesOf(threads);
     for (std::int32_t lane = 0; lane < lanes; ++lane) {
         shares.push_back(std::make_unique<SnapshotLane>(model, clip.get(), name, options, lane, lanes, count));
         // The first pose checks that there is something to draw, on this thread.
         shares.back()->Scene().Pose(clip.get(), 0.0f, name);
-        for (Lumek::RenderDevice* drawing : devices) shares.back()->Scene().PrepareDraw(*drawing);
+        shares.back()->Scene().PrepareDraw(threads);
         order.push_back(shares.back().get());
     }
     Lumek::RenderThread::PublishUploads(threads, system.Device());

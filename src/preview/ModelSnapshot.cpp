@@ -118,8 +118,8 @@ Lumek::Image ModelSnapshot::Scene::Render() {
 
 void ModelSnapshot::Scene::Render(Lumek::RenderThread::Drawing& drawing) { drawing.Render(*_camera, *_posed); }
 
-void ModelSnapshot::Scene::PrepareDraw(Lumek::RenderDevice& device) {
-    Lumek::RenderThread::PrepareDraw(device, *_camera, *_posed);
+void ModelSnapshot::Scene::PrepareDraw(std::span<const std::unique_ptr<Lumek::RenderThread>> threads) {
+    Lumek::RenderThread::PrepareDraw(threads, *_camera, *_posed);
 }
 
 std::shared_ptr<Lumek::AnimationClip> ModelSnapshot::ChosenClip(const Lumek::ImportedModel& model,

@@ -65,7 +65,7 @@ public:
         // (Lumek::Unpremultiply makes it the one Render gives).
         void Render(Lumek::RenderThread::Drawing& drawing);
         // Makes the GPU objects a render thread draws, on the player's thread.
-        void PrepareDraw(Lumek::RenderDevice& device);
+        void PrepareDraw(std::span<const std::unique_ptr<Lumek::RenderThread>> threads);
 
     private:
         std::shared_ptr<Lumek::SceneObject> _posed;

@@ -72,12 +72,12 @@ void CameraPass::Gather(Renderer& renderer) {
     // Renderers outside the view cost nothing: an export camera sees only its
     // own avatar among the scenes that stand side by side.
     const std::span<const glm::mat4> placements = bones.empty() ? std::span<const glm::mat4>(&model, 1) : bones;
-    if (!BoxMayBeVisible(mesh->UploadedBounds(), placements, _projection * _view)) return;
+    const ProjectedBox seen(mesh->UploadedBounds(), placements, _projection * _view);
+    if (!seen.MayBeVisible()) return;
     if (_covered) {
         const RenderTexture& target = _camera.Target();
         const auto covered = mesh->UploadedBlendsStayInside(bones.size())
-                                 ? CoveredPixels(mesh->UploadedBounds(), placements, _projection * _view,
-                                                 target.width(), target.height())
+                                 ? seen.CoveredPixels(target.width(), target.height())
                                  : std::nullopt;
         _covered = covered ? std::optional(Union(*_covered, *covered)) : std::nullopt;
     }

@@ -53,23 +53,32 @@ RenderThread::~RenderThread() {
     _thread.join();
 }
 
-void RenderThread::PrepareDraw(RenderDevice& device, Camera& camera, SceneObject& root) {
-    CameraPass pass(device, camera);
-    pass.Gather(root);
-    camera.Target().NoteSampleLimit(device);
-}
 
 RenderDevice& RenderThread::DeviceFor(RenderSystem& system, std::size_t index) {
     RenderDevice* beside = index % 2 == 1 ? system.DeviceBeside() : nullptr;
     return beside ? *beside : system.Device();
 }
 
-std::vector<RenderDevice*> RenderThread::DevicesOf(std::span<const std::unique_ptr<RenderThread>> threads) {
+namespace {
+
+// The devices of `threads`, each once.
+std::vector<RenderDevice*> DevicesOf(std::span<const std::unique_ptr<RenderThread>> threads) {
     std::vector<RenderDevice*> devices;
     for (const auto& thread : threads)
         if (std::find(devices.begin(), devices.end(), &thread->Device()) == devices.end())
             devices.push_back(&thread->Device());
     return devices;
+}
+
+}  // namespace
+
+void RenderThread::PrepareDraw(std::span<const std::unique_ptr<RenderThread>> threads, Camera& camera,
+                               SceneObject& root) {
+    for (RenderDevice* device : DevicesOf(threads)) {
+        CameraPass pass(*device, camera);
+        pass.Gather(root);
+        camera.Target().NoteSampleLimit(*device);
+    }
 }
 
 void RenderThread::PublishUploads(std::span<const std::unique_ptr<RenderThread>> threads, RenderDevice& player) {

@@ -70,13 +70,12 @@ public:
     static RenderDevice& DeviceFor(RenderSystem& system, std::size_t index);
     // The device whose objects the thread's context shares.
     RenderDevice& Device() const { return _device; }
-    // The devices of `threads`, each once.
-    static std::vector<RenderDevice*> DevicesOf(std::span<const std::unique_ptr<RenderThread>> threads);
-
     // Makes the GPU objects of what `camera` draws under `root` on the
-    // device, from the player's thread, before a task draws it (and logs a
-    // sample count the device cannot give, as the player's own draw would).
-    static void PrepareDraw(RenderDevice& device, Camera& camera, SceneObject& root);
+    // devices of `threads`, from the player's thread, before a task of any of
+    // them draws it (and logs a sample count a device cannot give, as the
+    // player's own draw would).
+    static void PrepareDraw(std::span<const std::unique_ptr<RenderThread>> threads, Camera& camera,
+                            SceneObject& root);
     // Lets every context sharing the threads' devices see the objects made
     // so far on them; leaves `player`'s device current.
     static void PublishUploads(std::span<const std::unique_ptr<RenderThread>> threads, RenderDevice& player);

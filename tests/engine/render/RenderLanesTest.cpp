@@ -75,8 +75,7 @@ protected:
             lanes.push_back(std::make_unique<QuadLane>(camera, quad.GetSceneObject(), i, i == 1 ? 2 : 1,
                                                        i == 2 ? failAt : -1));
             lanes.back()->dirtyBuffers = dirtyBuffers;
-            for (RenderDevice* device : RenderThread::DevicesOf(threads))
-                RenderThread::PrepareDraw(*device, camera, quad.GetSceneObject());
+            RenderThread::PrepareDraw(threads, camera, quad.GetSceneObject());
         }
         RenderThread::PublishUploads(threads, system.Device());
     }
@@ -165,8 +164,8 @@ TEST_F(RenderLanesTest, ChangedPicturesAndMeshesAreDrawnAnewOnTheDeviceBeside) {
     MeshRenderer& quad = MakeQuad("Quad", {-0.5f, -0.5f}, {0.5f, 0.5f}, 5.0f, material);
     lanes.push_back(std::make_unique<QuadLane>(camera, quad.GetSceneObject(), 0, 1, -1));
     const auto drawnBeside = [&] {
-        for (RenderDevice* device : {&system.Device(), beside})
-            RenderThread::PrepareDraw(*device, camera, quad.GetSceneObject());
+        RenderThread::PrepareDraw(threads, camera, quad.GetSceneObject());
+        RenderAndRead(camera);  // the player's device takes the change first
         RenderThread::PublishUploads(threads, system.Device());
         taken.clear();
         EXPECT_EQ(Run(1), 1);
