@@ -61,10 +61,13 @@ std::size_t TargetBytes(const Lumek::RenderTexture& target) {
 }  // namespace
 
 unsigned SceneRenderPool::ThreadsFor(std::span<const std::unique_ptr<Scene>> scenes) const {
+    if (scenes.size() < 2) return 1;
     std::size_t largest = 1;
     for (const auto& scene : scenes) largest = std::max(largest, TargetBytes(scene->camera->Target()));
     const std::size_t affordable = std::max<std::size_t>(2, TargetBudgetBytes / largest);
-    return static_cast<unsigned>(std::min({std::size_t{_maxThreads}, scenes.size(), affordable}));
+    // Two threads a scene: one poses and draws its next frame while the
+    // other waits for the driver to finish the frame before.
+    return static_cast<unsigned>(std::min({std::size_t{_maxThreads}, scenes.size() * 2, affordable}));
 }
 
 std::int32_t SceneRenderPool::Render(std::span<const std::unique_ptr<Scene>> scenes, std::int32_t maxFrames,

@@ -84,6 +84,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // One thread per scene, sizes and clip lengths differing.
         ParallelCase{"ThreadPerScene", 3, 40, {{"idle", "i_", 48, 64}, {"wave", "w_", 64, 48}, {"jump", "j_", 32, 32}}},
+        // Two threads a scene: one poses a scene's next frame while the
+        // driver still draws its frame before on the other.
+        ParallelCase{"TwoThreadsPerScene", 6, 20, {{"idle", "i_", 48, 64}, {"wave", "w_", 64, 48}, {"jump", "j_", 32, 32}}},
         // Fewer threads than scenes: one thread draws two scenes of
         // different sizes, frame by frame.
         ParallelCase{"TwoScenesOnAThread", 2, 33, {{"idle", "i_", 40, 40}, {"wave", "w_", 24, 56}, {"jump", "j_", 56, 24}}},

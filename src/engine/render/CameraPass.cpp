@@ -41,11 +41,25 @@ void CameraPass::Draw() {
 }
 
 void CameraPass::Draw(Gl::GlDevice& device, const Gl::GlShaderLibrary& shaders, Gl::GlRenderTarget& target) {
+    Submit(device, shaders, target);
+    Resolve(target);
+}
+
+void CameraPass::Submit(Gl::GlDevice& device, const Gl::GlShaderLibrary& shaders, Gl::GlRenderTarget& target,
+                        Readers readers) {
     std::stable_sort(_items.begin(), _items.end(), [](const Item& a, const Item& b) {
         if (a.transparent != b.transparent) return !a.transparent;
         return a.transparent && a.distance > b.distance;
     });
     target.Bind();
+    _clearedTo.reset();
+    if (_camera.clearFlags == CameraClearFlags::SolidColor) _clearedTo = _camera.backgroundColor;
+    // The limit holds for this pass only, however it ends.
+    struct AreaLimit {
+        Gl::GlDevice& device;
+        ~AreaLimit() { device.LimitTo(std::nullopt); }
+    } limit{device};
+    device.LimitTo(readers == Readers::None && _clearedTo ? _covered : std::nullopt);
     switch (_camera.clearFlags) {
         case CameraClearFlags::SolidColor: device.Clear(_camera.backgroundColor, true, true); break;
         case CameraClearFlags::Depth: device.Clear(glm::vec4(0.0f), false, true); break;
@@ -55,9 +69,12 @@ void CameraPass::Draw(Gl::GlDevice& device, const Gl::GlShaderLibrary& shaders, 
         item.call.program = item.shader.empty() ? &shaders.Fallback() : &shaders.Get(item.shader);
         device.Draw(item.call);
     }
+}
+
+void CameraPass::Resolve(Gl::GlRenderTarget& target) const {
     // Materials may show this target as a texture.
-    if (_camera.clearFlags == CameraClearFlags::SolidColor && _covered)
-        target.ResolveInside(*_covered, _camera.backgroundColor);
+    if (_clearedTo && _covered)
+        target.ResolveInside(*_covered, *_clearedTo);
     else
         target.Resolve();
 }

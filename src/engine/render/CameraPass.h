@@ -52,6 +52,21 @@ public:
     // Clears `target` as the camera says and draws what was gathered with
     // `device` and `shaders`, whose context must be current.
     void Draw(Gl::GlDevice& device, const Gl::GlShaderLibrary& shaders, Gl::GlRenderTarget& target);
+    // What reads a target's multisampled drawing besides this pass's resolve.
+    enum class Readers {
+        Any,   // other passes may draw over it and resolve all of it
+        None,  // a render thread's own target: only what the resolve takes matters
+    };
+    // Draw in two halves. Submit clears and issues the draws; once it returns
+    // the pass no longer reads the scene, its camera or its renderers, so they
+    // may change while Resolve (on the same context) makes the drawing
+    // readable, which on llvmpipe waits for the rasterizer. With no other
+    // readers, a pass that clears to a colour clears and draws only the
+    // pixels the resolve takes (clearing the rest costs the rasterizer as
+    // much as drawing).
+    void Submit(Gl::GlDevice& device, const Gl::GlShaderLibrary& shaders, Gl::GlRenderTarget& target,
+                Readers readers = Readers::Any);
+    void Resolve(Gl::GlRenderTarget& target) const;
 
 private:
     struct Item {
@@ -73,6 +88,8 @@ private:
     std::vector<Item> _items;
     // The target's pixels what was gathered can cover; null when unbounded.
     std::optional<Gl::PixelRect> _covered = Gl::PixelRect{};
+    // The camera's clear, as Submit found it, for Resolve.
+    std::optional<glm::vec4> _clearedTo;
 };
 
 }  // namespace Lumek

@@ -13,9 +13,10 @@ namespace Lumek {
 
 namespace {
 
-// Pictures of one lane read back or being read and not yet taken. Two let a
-// lane be drawn while its picture before is read.
-constexpr std::size_t PicturesAheadPerLane = 2;
+// Pictures of one lane read back or being read and not yet taken. Three let
+// a lane be drawn on one thread while two threads wait for its pictures
+// before.
+constexpr std::size_t PicturesAheadPerLane = 3;
 
 // What the render threads and the calling thread share during a run.
 struct Shared {
@@ -118,19 +119,27 @@ private:
 
     void DrawStep(RenderThread::Drawing& drawing, std::size_t lane, std::int32_t step) {
         const std::size_t pending = drawing.PendingReads();
+        // Once the draws are issued another thread may pose the lane for its
+        // next step, while this one waits for the drawing to be readable.
+        bool released = false;
+        const auto release = [&] {
+            released = true;
+            const std::int32_t next = _shared.NextGiven(lane, step + 1);
+            {
+                std::lock_guard lock(_shared.mutex);
+                Shared::LaneState& state = _shared.state[lane];
+                state.drawing = false;
+                state.next = next;
+            }
+            _shared.changed.notify_all();
+        };
+        drawing.WhenIssued(release);
         _shared.lanes[lane]->Draw(step, drawing);
+        drawing.WhenIssued(nullptr);
         if (drawing.PendingReads() != pending + 1)
             throw std::logic_error("A render lane drew no picture, or more than one, for a step that gives one");
         _reading.push_back(Step{lane, step});
-        // Drawn: another thread may pose the lane for its next step now.
-        const std::int32_t next = _shared.NextGiven(lane, step + 1);
-        {
-            std::lock_guard lock(_shared.mutex);
-            Shared::LaneState& state = _shared.state[lane];
-            state.drawing = false;
-            state.next = next;
-        }
-        _shared.changed.notify_all();
+        if (!released) release();
         // The picture before is read while the next one is drawn.
         while (drawing.PendingReads() > 1) FinishRead(drawing);
     }
@@ -163,7 +172,7 @@ std::int32_t RenderLanes::Run(std::span<const std::unique_ptr<RenderThread>> thr
                               std::span<RenderLane* const> lanes, std::int32_t steps, const Take& take,
                               const std::function<bool()>& stop, const std::function<void(std::int32_t)>& stepped) {
     if (threads.empty()) throw std::invalid_argument("RenderLanes::Run needs a render thread");
-    const std::size_t used = std::min(threads.size(), lanes.size());
+    const std::size_t used = threads.size();
     Shared shared(lanes, steps);
     for (std::size_t thread = 0; thread < used; ++thread) threads[thread]->Post(ThreadWork(shared));
 

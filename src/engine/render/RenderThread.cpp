@@ -1,6 +1,7 @@
 #include "engine/render/RenderThread.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/render/Camera.h"
 #include "engine/render/CameraPass.h"
@@ -20,7 +21,9 @@ void RenderThread::Drawing::Render(Camera& camera, SceneObject& root) {
     pass.Gather(root);
     const RenderTexture& target = camera.Target();
     Gl::GlRenderTarget& drawn = _thread.Target(target.width(), target.height(), target.antiAliasing());
-    pass.Draw(*_thread._gl, *_thread._shaders, drawn);
+    pass.Submit(*_thread._gl, *_thread._shaders, drawn, CameraPass::Readers::None);
+    if (_issued) std::exchange(_issued, nullptr)();
+    pass.Resolve(drawn);
     _thread._reader->Start(drawn);
 }
 

@@ -42,7 +42,11 @@ public:
         // Draws `camera` (gathering the renderers under `root` only) into a
         // target of the camera's target size and samples, and starts reading
         // it back; the drawing of the next camera may go on before it ends.
+        // Once the draws are issued, before the drawing is made readable,
+        // calls and clears the callback set with WhenIssued: from then on
+        // the camera and what is under `root` may change.
         void Render(Camera& camera, SceneObject& root);
+        void WhenIssued(std::function<void()> issued) { _issued = std::move(issued); }
         // Reads started and not finished.
         std::size_t PendingReads() const;
         // Waits for the oldest read to end and gives its picture, in
@@ -53,6 +57,7 @@ public:
         friend class RenderThread;
         explicit Drawing(RenderThread& thread) : _thread(thread) {}
         RenderThread& _thread;
+        std::function<void()> _issued;
     };
     using Task = std::function<void(Drawing&)>;
 

@@ -34,7 +34,6 @@ void ApplyDrawState() {
     glBlendEquation(GL_FUNC_ADD);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glDisable(GL_SCISSOR_TEST);
     glDisable(GL_STENCIL_TEST);
     glDisable(GL_DITHER);
     glDisable(GL_POLYGON_OFFSET_FILL);
@@ -62,10 +61,19 @@ void GlDevice::ForgetSharedMeshes() {
     if (_sharedMeshArrays) _sharedMeshArrays->Clear();
 }
 
+void GlDevice::ApplyArea() const {
+    if (!_area) {
+        glDisable(GL_SCISSOR_TEST);
+        return;
+    }
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(_area->x, _area->y, std::max(0, _area->width), std::max(0, _area->height));
+}
+
 void GlDevice::Clear(glm::vec4 colour, bool clearColour, bool clearDepth) {
     GLbitfield mask = (clearColour ? GL_COLOR_BUFFER_BIT : 0u) | (clearDepth ? GL_DEPTH_BUFFER_BIT : 0u);
     if (mask == 0) return;
-    glDisable(GL_SCISSOR_TEST);
+    ApplyArea();
     glDisable(GL_DITHER);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthMask(GL_TRUE);
@@ -95,6 +103,7 @@ void GlDevice::Draw(const DrawCall& call) {
     const GlProgram& program = call.program->Variant(skinned);
     const GlProgram::Uniforms& uniforms = program.Locations();
     ApplyDrawState();
+    ApplyArea();
     glUseProgram(program.Id());
     glUniformMatrix4fv(uniforms.model, 1, GL_FALSE, glm::value_ptr(call.model));
     glUniformMatrix4fv(uniforms.view, 1, GL_FALSE, glm::value_ptr(call.view));

@@ -3,11 +3,13 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 
 #include "engine/render/gl/DrawCall.h"
 #include "engine/render/gl/GlTexture.h"
 #include "engine/render/gl/GlTypes.h"
 #include "engine/render/gl/GlVertexArrays.h"
+#include "engine/render/gl/PixelRect.h"
 
 namespace Lumek::Gl {
 
@@ -28,8 +30,11 @@ public:
     GlDevice& operator=(const GlDevice&) = delete;
 
     // Clears the colour to `colour` (straight RGBA, 0..1) and/or the depth to
-    // the far plane, over the whole bound target.
+    // the far plane, over the whole bound target or the area it is limited to.
     void Clear(glm::vec4 colour, bool clearColour, bool clearDepth);
+    // Clears and draws from now on touch only the pixels of `area` (GL's
+    // coordinates, rows from the bottom); none limits them.
+    void LimitTo(std::optional<PixelRect> area) { _area = area; }
     // Throws GlError for a call without mesh or program, a submesh outside
     // the mesh, more than MaxBones bones or a texture name that is not one.
     void Draw(const DrawCall& call);
@@ -41,12 +46,14 @@ public:
 
 private:
     void UploadBones(const DrawCall& call);
+    void ApplyArea() const;
 
     std::shared_ptr<GlContext> _context;
     GlTexture _white;
     GlId _boneBuffer = 0;
     std::array<glm::mat4, MaxBones> _palette;
     std::unique_ptr<GlVertexArrays> _sharedMeshArrays;  // null unless sharedMeshes
+    std::optional<PixelRect> _area;
 };
 
 }  // namespace Lumek::Gl
