@@ -32,10 +32,12 @@ public:
         // Pixel bytes that may wait or be encoded at once; a Write beyond it
         // waits for room, so a fast renderer cannot outrun memory. A single
         // frame larger than this is still taken when nothing else is queued.
-        // Two 1024x1024 frames (eight of 512x512): encoding one takes a
-        // fraction of rendering it, and every frame in flight holds an
+        // Four 1024x1024 frames (sixteen of 512x512): with render threads a
+        // 1024x1024 frame is drawn in about the time one worker encodes it,
+        // so two frames held the three-scene export to two busy workers;
+        // more than four gain nothing, and every frame in flight holds an
         // encoder's scratch too.
-        std::size_t maxQueuedBytes = 8u << 20;
+        std::size_t maxQueuedBytes = 16u << 20;
         int compressionLevel = Lumek::PngEncoder::DefaultCompressionLevel;
     };
 
