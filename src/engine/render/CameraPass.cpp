@@ -59,7 +59,10 @@ void CameraPass::Submit(Gl::GlDevice& device, const Gl::GlShaderLibrary& shaders
         Gl::GlDevice& device;
         ~AreaLimit() { device.LimitTo(std::nullopt); }
     } limit{device};
-    device.LimitTo(readers == Readers::None && _clearedTo ? _covered : std::nullopt);
+    _limitedTo.reset();
+    if (readers == Readers::None && _clearedTo && _covered)
+        if (const auto rgba = Gl::ExactRgba8(*_clearedTo)) _limitedTo = Gl::OutsideFill{*_covered, *rgba};
+    device.LimitTo(_limitedTo ? std::optional(_limitedTo->inside) : std::nullopt);
     switch (_camera.clearFlags) {
         case CameraClearFlags::SolidColor: device.Clear(_camera.backgroundColor, true, true); break;
         case CameraClearFlags::Depth: device.Clear(glm::vec4(0.0f), false, true); break;
@@ -73,7 +76,9 @@ void CameraPass::Submit(Gl::GlDevice& device, const Gl::GlShaderLibrary& shaders
 
 void CameraPass::Resolve(Gl::GlRenderTarget& target) const {
     // Materials may show this target as a texture.
-    if (_clearedTo && _covered)
+    if (_limitedTo)
+        target.ResolveOnlyInside(*_limitedTo);
+    else if (_clearedTo && _covered)
         target.ResolveInside(*_covered, *_clearedTo);
     else
         target.Resolve();

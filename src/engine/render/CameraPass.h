@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/render/gl/DrawCall.h"
+#include "engine/render/gl/OutsideFill.h"
 #include "engine/render/gl/PixelRect.h"
 
 namespace Lumek {
@@ -61,9 +62,10 @@ public:
     // the pass no longer reads the scene, its camera or its renderers, so they
     // may change while Resolve (on the same context) makes the drawing
     // readable, which on llvmpipe waits for the rasterizer. With no other
-    // readers, a pass that clears to a colour clears and draws only the
-    // pixels the resolve takes (clearing the rest costs the rasterizer as
-    // much as drawing).
+    // readers, a pass that clears to transparent black (or another colour
+    // of 0 and 1 channels) clears, draws, resolves and reads back only the
+    // pixels its meshes can reach; reading gives the clear colour for the
+    // rest (clearing it costs the rasterizer as much as drawing).
     void Submit(Gl::GlDevice& device, const Gl::GlShaderLibrary& shaders, Gl::GlRenderTarget& target,
                 Readers readers = Readers::Any);
     void Resolve(Gl::GlRenderTarget& target) const;
@@ -90,6 +92,8 @@ private:
     std::optional<Gl::PixelRect> _covered = Gl::PixelRect{};
     // The camera's clear, as Submit found it, for Resolve.
     std::optional<glm::vec4> _clearedTo;
+    // What Submit left unwritten, for a target with no other readers.
+    std::optional<Gl::OutsideFill> _limitedTo;
 };
 
 }  // namespace Lumek

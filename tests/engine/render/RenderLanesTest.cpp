@@ -21,8 +21,8 @@ namespace {
 // of its own (not in the root): lane i stands 100 units from lane i - 1.
 class QuadLane final : public RenderLane {
 public:
-    QuadLane(Camera& camera, SceneObject& quad, int index, int every, int failAt)
-        : camera(camera), quad(quad), _index(index), _every(every), _failAt(failAt) {}
+    QuadLane(Camera& camera, SceneObject& quad, int index, int every, int failAt, float stride)
+        : camera(camera), quad(quad), _index(index), _every(every), _failAt(failAt), _stride(stride) {}
 
     bool Gives(std::int32_t step) const override { return step % _every == 0; }
     void Draw(std::int32_t step, RenderThread::Drawing& drawing) override {
@@ -38,7 +38,7 @@ public:
         return std::vector<std::uint8_t>(sizes[_buffersGiven++ % std::size(sizes)], 0xA5);
     }
     void Pose(std::int32_t step) {
-        quad.GetTransform().SetLocalPosition(glm::vec3(_index * 100.0f + 0.05f * static_cast<float>(step), 0, 0));
+        quad.GetTransform().SetLocalPosition(glm::vec3(_index * 100.0f + _stride * static_cast<float>(step), 0, 0));
     }
 
     Camera& camera;
@@ -50,6 +50,7 @@ private:
     const int _index;
     const int _every;
     const int _failAt;
+    const float _stride;  // along x, per step
 };
 
 struct Taken {
@@ -62,8 +63,10 @@ class RenderLanesTest : public RenderTest {
 protected:
     // `threads` render threads (spread over the player's device and the one
     // beside it) and three lanes; the second gives a picture every other
-    // step; `failAt` of the third throws.
-    void MakeLanes(unsigned threadCount, int failAt = -1, bool dirtyBuffers = false) {
+    // step; `failAt` of the third throws. Each step moves a quad by
+    // `stride`, drawn with `samples` per pixel over `background`.
+    void MakeLanes(unsigned threadCount, int failAt = -1, bool dirtyBuffers = false, float stride = 0.05f,
+                   int samples = 1, glm::vec4 background = glm::vec4(0.0f)) {
         RenderSystem& system = RenderSystem::Of(player);
         while (threads.size() < threadCount)
             threads.push_back(std::make_unique<RenderThread>(RenderThread::DeviceFor(system, threads.size())));
@@ -71,9 +74,11 @@ protected:
         for (int i = 0; i < 3; ++i) {
             Camera& camera = MakeCamera("Camera", glm::vec3(i * 100.0f, 0, 0), 32, 24);
             camera.enabled = false;
+            camera.targetTexture->SetAntiAliasing(samples);
+            camera.backgroundColor = background;
             MeshRenderer& quad = MakeQuad("Quad", {-0.5f, -0.5f}, {0.5f, 0.5f}, 5.0f, ColourMaterial(colours[i]));
             lanes.push_back(std::make_unique<QuadLane>(camera, quad.GetSceneObject(), i, i == 1 ? 2 : 1,
-                                                       i == 2 ? failAt : -1));
+                                                       i == 2 ? failAt : -1, stride));
             lanes.back()->dirtyBuffers = dirtyBuffers;
             RenderThread::PrepareDraw(threads, camera, quad.GetSceneObject());
         }
@@ -93,16 +98,25 @@ protected:
 };
 
 struct LanesCase {
+    const char* name;
     unsigned threads;
-    bool dirtyBuffers;
+    bool dirtyBuffers = false;
+    float stride = 0.05f;
+    int samples = 1;
+    glm::vec4 background = glm::vec4(0.0f);
 };
 
 class RenderLanesOnThreads : public RenderLanesTest, public ::testing::WithParamInterface<LanesCase> {};
 
-// One thread for all three lanes, a thread holding two, a thread each; and
-// pictures read into reused memory hold the new picture alone, of its size.
+// One thread for all three lanes, a thread holding two, a thread each, two
+// a lane; pictures read into reused memory hold the new picture alone, of
+// its size; and a quad that moves further than its size between steps
+// leaves nothing where it was (a render thread clears, draws and reads only
+// where the quad can be, once with one sample and once with four, unless
+// the background is a colour whose bytes drivers may round either way).
 TEST_P(RenderLanesOnThreads, PicturesComeInStepOrderWithThePlayersBytes) {
-    MakeLanes(GetParam().threads, -1, GetParam().dirtyBuffers);
+    MakeLanes(GetParam().threads, -1, GetParam().dirtyBuffers, GetParam().stride, GetParam().samples,
+              GetParam().background);
     ASSERT_EQ(Run(6), 6);
 
     std::vector<std::pair<std::size_t, std::int32_t>> order, expected;
@@ -119,11 +133,12 @@ TEST_P(RenderLanesOnThreads, PicturesComeInStepOrderWithThePlayersBytes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Threads, RenderLanesOnThreads,
-                         ::testing::Values(LanesCase{1, false}, LanesCase{2, false}, LanesCase{3, false},
-                                           LanesCase{2, true}),
-                         [](const auto& info) {
-                             return std::to_string(info.param.threads) + (info.param.dirtyBuffers ? "ReusedBuffers" : "");
-                         });
+                         ::testing::Values(LanesCase{"1", 1}, LanesCase{"2", 2}, LanesCase{"3", 3},
+                                           LanesCase{"2ReusedBuffers", 2, true},
+                                           LanesCase{"6MovingFar", 6, false, 1.5f},
+                                           LanesCase{"3MovingFarFourSamples", 3, false, 1.5f, 4},
+                                           LanesCase{"3MovingFarOverGrey", 3, false, 1.5f, 4, {0.5f, 0.3f, 0.7f, 1.0f}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RenderLanesTest, AFailureOnAThreadEndsTheRunAndTheThreadsStayUsable) {
     MakeLanes(3, 4);
@@ -162,7 +177,7 @@ TEST_F(RenderLanesTest, ChangedPicturesAndMeshesAreDrawnAnewOnTheDeviceBeside) {
     auto texture = TwoBandTexture(8, 8, Red, Green);
     material->mainTexture = texture;
     MeshRenderer& quad = MakeQuad("Quad", {-0.5f, -0.5f}, {0.5f, 0.5f}, 5.0f, material);
-    lanes.push_back(std::make_unique<QuadLane>(camera, quad.GetSceneObject(), 0, 1, -1));
+    lanes.push_back(std::make_unique<QuadLane>(camera, quad.GetSceneObject(), 0, 1, -1, 0.05f));
     const auto drawnBeside = [&] {
         RenderThread::PrepareDraw(threads, camera, quad.GetSceneObject());
         RenderAndRead(camera);  // the player's device takes the change first

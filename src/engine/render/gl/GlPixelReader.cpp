@@ -17,6 +17,11 @@ GlPixelReader::~GlPixelReader() {
     for (Read& read : _spare) glDeleteBuffers(1, &read.buffer);
 }
 
+std::size_t GlPixelReader::ReadBytes(const Read& read) {
+    const PixelRect rect = read.outside ? read.outside->inside : PixelRect{0, 0, read.width, read.height};
+    return rect.Empty() ? 0 : static_cast<std::size_t>(rect.width) * static_cast<std::size_t>(rect.height) * 4;
+}
+
 void GlPixelReader::Start(GlRenderTarget& target) {
     Read read;
     if (!_spare.empty()) {
@@ -27,14 +32,16 @@ void GlPixelReader::Start(GlRenderTarget& target) {
     }
     read.width = target.Width();
     read.height = target.Height();
-    const std::size_t bytes = static_cast<std::size_t>(read.width) * static_cast<std::size_t>(read.height) * 4;
+    target.BindForReading();
+    read.outside = target.Unwritten();
+    const PixelRect rect = read.outside ? read.outside->inside : PixelRect{0, 0, read.width, read.height};
+    const std::size_t bytes = ReadBytes(read);
     glBindBuffer(GL_PIXEL_PACK_BUFFER, read.buffer);
     if (bytes > read.capacity) {
         glBufferData(GL_PIXEL_PACK_BUFFER, static_cast<GLsizeiptr>(bytes), nullptr, GL_STREAM_READ);
         read.capacity = bytes;
     }
-    target.BindForReading();
-    glReadPixels(0, 0, read.width, read.height, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    if (bytes > 0) glReadPixels(rect.x, rect.y, rect.width, rect.height, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
     read.fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
     // Without a flush the fence might never be reached by a waiting client.
@@ -52,18 +59,28 @@ void GlPixelReader::FinishOldest(std::vector<std::uint8_t>& rgba, int& width, in
     glClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, GL_TIMEOUT_IGNORED);
     glDeleteSync(fence);
     read.fence = nullptr;
-    const std::size_t bytes = static_cast<std::size_t>(read.width) * static_cast<std::size_t>(read.height) * 4;
-    glBindBuffer(GL_PIXEL_PACK_BUFFER, read.buffer);
-    const void* mapped = glMapBufferRange(GL_PIXEL_PACK_BUFFER, 0, static_cast<GLsizeiptr>(bytes), GL_MAP_READ_BIT);
-    if (mapped == nullptr) {
+    rgba.resize(static_cast<std::size_t>(read.width) * static_cast<std::size_t>(read.height) * 4);
+    const std::size_t bytes = ReadBytes(read);
+    if (bytes == 0) {
+        // Nothing was drawn: the whole picture is the fill.
+        CopyInsideFlipped(nullptr, *read.outside, rgba.data(), read.width, read.height);
+    } else {
+        glBindBuffer(GL_PIXEL_PACK_BUFFER, read.buffer);
+        const void* mapped =
+            glMapBufferRange(GL_PIXEL_PACK_BUFFER, 0, static_cast<GLsizeiptr>(bytes), GL_MAP_READ_BIT);
+        if (mapped == nullptr) {
+            glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+            _spare.push_back(read);
+            throw GlError("Cannot map a pixel buffer for reading");
+        }
+        const auto* pixels = static_cast<const std::uint8_t*>(mapped);
+        if (read.outside)
+            CopyInsideFlipped(pixels, *read.outside, rgba.data(), read.width, read.height);
+        else
+            CopyRowsFlipped(pixels, rgba.data(), read.width, read.height);
+        glUnmapBuffer(GL_PIXEL_PACK_BUFFER);
         glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
-        _spare.push_back(read);
-        throw GlError("Cannot map a pixel buffer for reading");
     }
-    rgba.resize(bytes);
-    CopyRowsFlipped(static_cast<const std::uint8_t*>(mapped), rgba.data(), read.width, read.height);
-    glUnmapBuffer(GL_PIXEL_PACK_BUFFER);
-    glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
     width = read.width;
     height = read.height;
     _spare.push_back(read);

@@ -2,9 +2,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <vector>
 
 #include "engine/render/gl/GlTypes.h"
+#include "engine/render/gl/OutsideFill.h"
 
 namespace Lumek::Gl {
 
@@ -22,7 +24,8 @@ public:
     GlPixelReader(const GlPixelReader&) = delete;
     GlPixelReader& operator=(const GlPixelReader&) = delete;
 
-    // Queues reading what `target` holds now (it is resolved first).
+    // Queues reading what `target` holds now (it is resolved first); of a
+    // target resolved only inside a rectangle, that rectangle alone.
     void Start(GlRenderTarget& target);
     // Reads started and not finished yet.
     std::size_t Pending() const { return _pending.size(); }
@@ -38,7 +41,11 @@ private:
         void* fence = nullptr;  // GLsync
         int width = 0;
         int height = 0;
+        std::optional<OutsideFill> outside;  // only its rectangle was read
     };
+
+    // The bytes of the pixel buffer `read` fills.
+    static std::size_t ReadBytes(const Read& read);
 
     std::deque<Read> _pending;
     std::vector<Read> _spare;  // buffers of finished reads, to reuse

@@ -114,6 +114,7 @@ void GlRenderTarget::Release() {
 void GlRenderTarget::Bind() {
     BindForDrawing();
     _resolved = false;
+    _unwritten.reset();
 }
 
 void GlRenderTarget::BindForDrawing() {
@@ -153,6 +154,20 @@ void GlRenderTarget::ResolveInside(const PixelRect& drawn, glm::vec4 background)
     BindForDrawing();
 }
 
+void GlRenderTarget::ResolveOnlyInside(const OutsideFill& fill) {
+    if (_multisampleFramebuffer != 0 && !_resolved && !fill.inside.Empty()) {
+        const int right = fill.inside.x + fill.inside.width;
+        const int top = fill.inside.y + fill.inside.height;
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, _multisampleFramebuffer);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, _resolveFramebuffer);
+        glBlitFramebuffer(fill.inside.x, fill.inside.y, right, top, fill.inside.x, fill.inside.y, right, top,
+                          GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
+    _resolved = true;
+    _unwritten = fill;
+    BindForDrawing();
+}
+
 void GlRenderTarget::BindForReading() {
     Resolve();
     glBindFramebuffer(GL_READ_FRAMEBUFFER, _resolveFramebuffer);
@@ -161,9 +176,14 @@ void GlRenderTarget::BindForReading() {
 
 void GlRenderTarget::ReadPixels(std::uint8_t* outRgba) {
     BindForReading();
-    _readBuffer.resize(static_cast<std::size_t>(_width) * static_cast<std::size_t>(_height) * 4);
-    glReadPixels(0, 0, _width, _height, GL_RGBA, GL_UNSIGNED_BYTE, _readBuffer.data());
-    CopyRowsFlipped(_readBuffer.data(), outRgba, _width, _height);
+    const PixelRect read = _unwritten ? _unwritten->inside : PixelRect{0, 0, _width, _height};
+    _readBuffer.resize(read.Empty() ? 0 : static_cast<std::size_t>(read.width) * static_cast<std::size_t>(read.height) * 4);
+    if (!read.Empty())
+        glReadPixels(read.x, read.y, read.width, read.height, GL_RGBA, GL_UNSIGNED_BYTE, _readBuffer.data());
+    if (_unwritten)
+        CopyInsideFlipped(_readBuffer.data(), *_unwritten, outRgba, _width, _height);
+    else
+        CopyRowsFlipped(_readBuffer.data(), outRgba, _width, _height);
     Bind();
 }
 

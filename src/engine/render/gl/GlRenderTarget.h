@@ -1,10 +1,12 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include <glm/glm.hpp>
 
 #include "engine/render/gl/GlTypes.h"
+#include "engine/render/gl/OutsideFill.h"
 #include "engine/render/gl/PixelRect.h"
 
 namespace Lumek::Gl {
@@ -36,6 +38,15 @@ public:
     // the colour texture is cleared to `background`, which is what resolving
     // samples that all hold it gives.
     void ResolveInside(const PixelRect& drawn, glm::vec4 background);
+    // Resolve for a target whose clear and drawing were limited to
+    // `fill.inside`, with a clear there to the colour of `fill.rgba`: only
+    // `inside` is resolved, and the rest of the colour texture keeps what it
+    // held. ReadPixels and GlPixelReader give `fill.rgba` there; sampling
+    // the texture there gives stale pixels, so only targets nothing samples
+    // are drawn this way.
+    void ResolveOnlyInside(const OutsideFill& fill);
+    // The fill of the last ResolveOnlyInside; none once bound for drawing again.
+    const std::optional<OutsideFill>& Unwritten() const { return _unwritten; }
     // Resolves, then writes Width() * Height() * 4 bytes of RGBA, top row
     // first. Leaves this target bound.
     void ReadPixels(std::uint8_t* outRgba);
@@ -72,6 +83,7 @@ private:
     GlId _multisampleColor = 0;
     GlId _depth = 0;
     bool _resolved = false;  // the colour texture holds what was drawn
+    std::optional<OutsideFill> _unwritten;
     std::vector<std::uint8_t> _readBuffer;  // GL's bottom-up rows during ReadPixels
 };
 
