@@ -30,6 +30,29 @@ TEST_P(UnpremultiplyCase, DividesColourByAlpha)
     EXPECT_EQ(picture.rgba[11], 0);
 }
 
+// Wherever it sits in a row among transparent black or opaque pixels (which
+// are passed over eight at a time), the pixel is converted and the others
+// stay as they are.
+TEST_P(UnpremultiplyCase, ConvertsThePixelWhereverItSitsInARow)
+{
+    const AlphaCase& c = GetParam();
+    constexpr int Width = 19;
+    for (const std::array<std::uint8_t, 4> others : {std::array<std::uint8_t, 4>{0, 0, 0, 0}, {9, 8, 7, 255}}) {
+        for (int at = 0; at < Width; ++at) {
+            Image picture{Width, 1, {}};
+            for (int x = 0; x < Width; ++x)
+                picture.rgba.insert(picture.rgba.end(), others.begin(), others.end());
+            std::copy(c.readBack.begin(), c.readBack.end(), picture.rgba.begin() + at * 4);
+            Unpremultiply(picture);
+            for (int x = 0; x < Width; ++x) {
+                const std::array<std::uint8_t, 4> pixel{picture.rgba[x * 4], picture.rgba[x * 4 + 1],
+                                                        picture.rgba[x * 4 + 2], picture.rgba[x * 4 + 3]};
+                EXPECT_EQ(pixel, x == at ? c.straight : others) << "pixel " << x << " of a row with the case at " << at;
+            }
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Pixels, UnpremultiplyCase,
     ::testing::Values(AlphaCase{"QuarterCoveredEdge", {24, 15, 8, 64}, {96, 60, 32, 64}},
