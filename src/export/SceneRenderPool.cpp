@@ -61,7 +61,7 @@ std::size_t TargetBytes(const Lumek::RenderTexture& target) {
 }  // namespace
 
 unsigned SceneRenderPool::ThreadsFor(std::span<const std::unique_ptr<Scene>> scenes) const {
-    if (scenes.size() < 2) return 1;
+    if (scenes.empty()) return 1;
     std::size_t largest = 1;
     for (const auto& scene : scenes) largest = std::max(largest, TargetBytes(scene->camera->Target()));
     const std::size_t affordable = std::max<std::size_t>(2, TargetBudgetBytes / largest);

@@ -31,10 +31,10 @@ public:
     SceneRenderPool(const SceneRenderPool&) = delete;
     SceneRenderPool& operator=(const SceneRenderPool&) = delete;
 
-    // The render threads a run of `scenes` uses: none (1) for one scene, else
-    // two per scene, at most the pool's size, and fewer (not below two) when
-    // their targets would hold more than a budget at the run's largest frame
-    // size.
+    // The render threads a run of `scenes` uses: two per scene, at most the
+    // pool's size, and fewer (not below two) when their targets would hold
+    // more than a budget at the run's largest frame size. 1 (none) when the
+    // pool has one thread.
     unsigned ThreadsFor(std::span<const std::unique_ptr<Scene>> scenes) const;
 
     // Renders frame indices 0 to maxFrames - 1 of every scene and queues the
