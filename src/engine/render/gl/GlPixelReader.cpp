@@ -17,11 +17,6 @@ GlPixelReader::~GlPixelReader() {
     for (Read& read : _spare) glDeleteBuffers(1, &read.buffer);
 }
 
-std::size_t GlPixelReader::ReadBytes(const Read& read) {
-    const PixelRect rect = read.outside ? read.outside->inside : PixelRect{0, 0, read.width, read.height};
-    return rect.Empty() ? 0 : static_cast<std::size_t>(rect.width) * static_cast<std::size_t>(rect.height) * 4;
-}
-
 void GlPixelReader::Start(GlRenderTarget& target) {
     Read read;
     if (!_spare.empty()) {
@@ -34,8 +29,8 @@ void GlPixelReader::Start(GlRenderTarget& target) {
     read.height = target.Height();
     target.BindForReading();
     read.outside = target.Unwritten();
-    const PixelRect rect = read.outside ? read.outside->inside : PixelRect{0, 0, read.width, read.height};
-    const std::size_t bytes = ReadBytes(read);
+    const PixelRect rect = ReadArea(read.outside, read.width, read.height);
+    const std::size_t bytes = RgbaBytes(rect);
     glBindBuffer(GL_PIXEL_PACK_BUFFER, read.buffer);
     if (bytes > read.capacity) {
         glBufferData(GL_PIXEL_PACK_BUFFER, static_cast<GLsizeiptr>(bytes), nullptr, GL_STREAM_READ);
@@ -60,7 +55,7 @@ void GlPixelReader::FinishOldest(std::vector<std::uint8_t>& rgba, int& width, in
     glDeleteSync(fence);
     read.fence = nullptr;
     rgba.resize(static_cast<std::size_t>(read.width) * static_cast<std::size_t>(read.height) * 4);
-    const std::size_t bytes = ReadBytes(read);
+    const std::size_t bytes = RgbaBytes(ReadArea(read.outside, read.width, read.height));
     if (bytes == 0) {
         // Nothing was drawn: the whole picture is the fill.
         CopyInsideFlipped(nullptr, *read.outside, rgba.data(), read.width, read.height);

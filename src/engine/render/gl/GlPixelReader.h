@@ -44,9 +44,6 @@ private:
         std::optional<OutsideFill> outside;  // only its rectangle was read
     };
 
-    // The bytes of the pixel buffer `read` fills.
-    static std::size_t ReadBytes(const Read& read);
-
     std::deque<Read> _pending;
     std::vector<Read> _spare;  // buffers of finished reads, to reuse
 };

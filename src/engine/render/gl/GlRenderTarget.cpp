@@ -176,8 +176,8 @@ void GlRenderTarget::BindForReading() {
 
 void GlRenderTarget::ReadPixels(std::uint8_t* outRgba) {
     BindForReading();
-    const PixelRect read = _unwritten ? _unwritten->inside : PixelRect{0, 0, _width, _height};
-    _readBuffer.resize(read.Empty() ? 0 : static_cast<std::size_t>(read.width) * static_cast<std::size_t>(read.height) * 4);
+    const PixelRect read = ReadArea(_unwritten, _width, _height);
+    _readBuffer.resize(RgbaBytes(read));
     if (!read.Empty())
         glReadPixels(read.x, read.y, read.width, read.height, GL_RGBA, GL_UNSIGNED_BYTE, _readBuffer.data());
     if (_unwritten)

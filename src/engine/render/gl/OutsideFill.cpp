@@ -5,6 +5,14 @@
 
 namespace Lumek::Gl {
 
+PixelRect ReadArea(const std::optional<OutsideFill>& fill, int width, int height) {
+    return fill ? fill->inside : PixelRect{0, 0, width, height};
+}
+
+std::size_t RgbaBytes(const PixelRect& area) {
+    return area.Empty() ? 0 : static_cast<std::size_t>(area.width) * static_cast<std::size_t>(area.height) * 4;
+}
+
 std::optional<std::array<std::uint8_t, 4>> ExactRgba8(glm::vec4 colour) {
     std::array<std::uint8_t, 4> bytes{};
     for (int channel = 0; channel < 4; ++channel) {

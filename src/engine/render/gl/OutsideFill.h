@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
@@ -16,6 +17,11 @@ struct OutsideFill {
     PixelRect inside;
     std::array<std::uint8_t, 4> rgba{};
 };
+
+// What a read-back of a width x height target copies: the rectangle `fill`
+// leaves written, or the whole target; and the RGBA8 bytes that holds.
+PixelRect ReadArea(const std::optional<OutsideFill>& fill, int width, int height);
+std::size_t RgbaBytes(const PixelRect& area);
 
 // The RGBA8 bytes every driver stores for `colour`: channels of exactly 0
 // or 1 only, since drivers may round other values either way.
