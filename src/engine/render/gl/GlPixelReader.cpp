@@ -5,7 +5,6 @@
 #include "engine/render/gl/GlCheck.h"
 #include "engine/render/gl/GlError.h"
 #include "engine/render/gl/GlRenderTarget.h"
-#include "engine/render/gl/RowOrder.h"
 
 namespace Lumek::Gl {
 
@@ -58,7 +57,7 @@ void GlPixelReader::FinishOldest(std::vector<std::uint8_t>& rgba, int& width, in
     const std::size_t bytes = RgbaBytes(ReadArea(read.outside, read.width, read.height));
     if (bytes == 0) {
         // Nothing was drawn: the whole picture is the fill.
-        CopyInsideFlipped(nullptr, *read.outside, rgba.data(), read.width, read.height);
+        CopyReadBack(nullptr, read.outside, rgba.data(), read.width, read.height);
     } else {
         glBindBuffer(GL_PIXEL_PACK_BUFFER, read.buffer);
         const void* mapped =
@@ -68,11 +67,7 @@ void GlPixelReader::FinishOldest(std::vector<std::uint8_t>& rgba, int& width, in
             _spare.push_back(read);
             throw GlError("Cannot map a pixel buffer for reading");
         }
-        const auto* pixels = static_cast<const std::uint8_t*>(mapped);
-        if (read.outside)
-            CopyInsideFlipped(pixels, *read.outside, rgba.data(), read.width, read.height);
-        else
-            CopyRowsFlipped(pixels, rgba.data(), read.width, read.height);
+        CopyReadBack(static_cast<const std::uint8_t*>(mapped), read.outside, rgba.data(), read.width, read.height);
         glUnmapBuffer(GL_PIXEL_PACK_BUFFER);
         glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
     }

@@ -11,7 +11,6 @@
 
 #include "engine/render/gl/GlCheck.h"
 #include "engine/render/gl/GlError.h"
-#include "engine/render/gl/RowOrder.h"
 
 namespace Lumek::Gl {
 
@@ -122,14 +121,19 @@ void GlRenderTarget::BindForDrawing() {
     glViewport(0, 0, _width, _height);
 }
 
+void GlRenderTarget::BlitSamples(const PixelRect& area) {
+    if (area.Empty()) return;
+    const int right = area.x + area.width;
+    const int top = area.y + area.height;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, _multisampleFramebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, _resolveFramebuffer);
+    glBlitFramebuffer(area.x, area.y, right, top, area.x, area.y, right, top, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+}
+
 void GlRenderTarget::Resolve() {
     // A frame drawn once and then shown and read back is resolved once: on
     // llvmpipe the blit costs about as much as drawing the frame.
-    if (_multisampleFramebuffer != 0 && !_resolved) {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, _multisampleFramebuffer);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, _resolveFramebuffer);
-        glBlitFramebuffer(0, 0, _width, _height, 0, 0, _width, _height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    }
+    if (_multisampleFramebuffer != 0 && !_resolved) BlitSamples(PixelRect{0, 0, _width, _height});
     _resolved = true;
     BindForDrawing();
 }
@@ -142,27 +146,14 @@ void GlRenderTarget::ResolveInside(const PixelRect& drawn, glm::vec4 background)
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         glClearColor(background.r, background.g, background.b, background.a);
         glClear(GL_COLOR_BUFFER_BIT);
-        if (!drawn.Empty()) {
-            const int right = drawn.x + drawn.width;
-            const int top = drawn.y + drawn.height;
-            glBindFramebuffer(GL_READ_FRAMEBUFFER, _multisampleFramebuffer);
-            glBlitFramebuffer(drawn.x, drawn.y, right, top, drawn.x, drawn.y, right, top, GL_COLOR_BUFFER_BIT,
-                              GL_NEAREST);
-        }
+        BlitSamples(drawn);
     }
     _resolved = true;
     BindForDrawing();
 }
 
 void GlRenderTarget::ResolveOnlyInside(const OutsideFill& fill) {
-    if (_multisampleFramebuffer != 0 && !_resolved && !fill.inside.Empty()) {
-        const int right = fill.inside.x + fill.inside.width;
-        const int top = fill.inside.y + fill.inside.height;
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, _multisampleFramebuffer);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, _resolveFramebuffer);
-        glBlitFramebuffer(fill.inside.x, fill.inside.y, right, top, fill.inside.x, fill.inside.y, right, top,
-                          GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    }
+    if (_multisampleFramebuffer != 0 && !_resolved) BlitSamples(fill.inside);
     _resolved = true;
     _unwritten = fill;
     BindForDrawing();
@@ -180,10 +171,7 @@ void GlRenderTarget::ReadPixels(std::uint8_t* outRgba) {
     _readBuffer.resize(RgbaBytes(read));
     if (!read.Empty())
         glReadPixels(read.x, read.y, read.width, read.height, GL_RGBA, GL_UNSIGNED_BYTE, _readBuffer.data());
-    if (_unwritten)
-        CopyInsideFlipped(_readBuffer.data(), *_unwritten, outRgba, _width, _height);
-    else
-        CopyRowsFlipped(_readBuffer.data(), outRgba, _width, _height);
+    CopyReadBack(_readBuffer.data(), _unwritten, outRgba, _width, _height);
     Bind();
 }
 

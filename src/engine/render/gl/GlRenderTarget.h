@@ -72,6 +72,8 @@ private:
     void Create(int requestedSamples);
     // Binds the framebuffer drawn into, without marking it drawn.
     void BindForDrawing();
+    // Resolves `area` of the samples into the colour texture.
+    void BlitSamples(const PixelRect& area);
     void Release();
 
     int _width;

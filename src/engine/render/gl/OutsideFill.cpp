@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstring>
 
+#include "engine/render/gl/RowOrder.h"
+
 namespace Lumek::Gl {
 
 PixelRect ReadArea(const std::optional<OutsideFill>& fill, int width, int height) {
@@ -48,6 +50,14 @@ void CopyInsideFlipped(const std::uint8_t* source, const OutsideFill& fill, std:
         FillPixels(row + static_cast<std::size_t>(inside.x + inside.width) * 4, width - inside.x - inside.width,
                    fill.rgba);
     }
+}
+
+void CopyReadBack(const std::uint8_t* source, const std::optional<OutsideFill>& fill, std::uint8_t* destination,
+                  int width, int height) {
+    if (fill)
+        CopyInsideFlipped(source, *fill, destination, width, height);
+    else
+        CopyRowsFlipped(source, destination, width, height);
 }
 
 }  // namespace Lumek::Gl

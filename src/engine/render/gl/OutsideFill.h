@@ -32,5 +32,10 @@ std::optional<std::array<std::uint8_t, 4>> ExactRgba8(glm::vec4 colour);
 // bottom row first, and `fill.rgba` everywhere else.
 void CopyInsideFlipped(const std::uint8_t* source, const OutsideFill& fill, std::uint8_t* destination, int width,
                        int height);
+// Writes the picture a read-back of ReadArea(fill, width, height) into
+// `source` (bottom row first) gives, top row first: CopyInsideFlipped with
+// a fill, the rows turned around without one.
+void CopyReadBack(const std::uint8_t* source, const std::optional<OutsideFill>& fill, std::uint8_t* destination,
+                  int width, int height);
 
 }  // namespace Lumek::Gl
