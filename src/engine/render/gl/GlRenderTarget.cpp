@@ -125,6 +125,8 @@ void GlRenderTarget::BlitSamples(const PixelRect& area) {
     if (area.Empty()) return;
     const int right = area.x + area.width;
     const int top = area.y + area.height;
+    // A scissor box left by the last draw would clip the blit.
+    glDisable(GL_SCISSOR_TEST);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, _multisampleFramebuffer);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, _resolveFramebuffer);
     glBlitFramebuffer(area.x, area.y, right, top, area.x, area.y, right, top, GL_COLOR_BUFFER_BIT, GL_NEAREST);

@@ -52,6 +52,20 @@ TEST_F(GlRenderTargetTest, ClearLeavesTheUnaskedBufferAlone) {
     EXPECT_EQ(ReadBack(target).At(0, 0), (Rgba{255, 0, 0, 255}));
 }
 
+// Drawing limited to an area leaves GL's scissor box on after the device's
+// limit is lifted; the resolve of the whole target must not be clipped by it.
+TEST_F(GlRenderTargetTest, AResolveAfterALimitedDrawCoversTheWholeTarget) {
+    GlRenderTarget target(8, 8, 4);
+    target.Bind();
+    Device().Clear(glm::vec4(1.0f, 0.0f, 0.0f, 1.0f), true, true);
+    Device().LimitTo(PixelRect{0, 0, 2, 2});
+    Fill({-1.0f, -1.0f}, {1.0f, 1.0f}, glm::vec4(0.0f, 1.0f, 0.0f, 1.0f));
+    Device().LimitTo(std::nullopt);
+    const Picture picture = ReadBack(target);
+    EXPECT_EQ(picture.Count([](const Rgba& p) { return p == Rgba{0, 255, 0, 255}; }), 4);
+    EXPECT_EQ(picture.Count([](const Rgba& p) { return p == Rgba{255, 0, 0, 255}; }), 60);
+}
+
 // An odd size, so that a flip that swaps rows in pairs or ignores the middle
 // row shows, and a shape in one corner, so that a mirror in x shows.
 TEST_F(GlRenderTargetTest, ReadBackIsTopRowFirst) {
